@@ -1,0 +1,6 @@
+#include "VelmoConst.h"
+
+TVelmoSettings& Settings() {
+    static TVelmoSettings settings;
+    return settings;
+}
