@@ -89,6 +89,10 @@ public:
     // UpdateFile, ignoring every error; false when the file was not written.
     bool UpdateFileIfPossible();
 
+    // Keys of this section compare exactly (letter case matters); other sections ignore case.
+    // Affects look-ups and writes from now on; reading keeps every line as it stands.
+    void SetExactKeys(const QString& section);
+
     // Clears Modified without writing (a store the program must never write back).
     void ClearModified();
 
