@@ -61,6 +61,8 @@ public:
     TDateTime ReadDateTime(const QString& section, const QString& key, TDateTime def,
                            bool useAlt = false) const;
     TDateTime ReadTime(const QString& section, const QString& key, TDateTime def, bool useAlt = false) const;
+    // Bytes written by WriteBinaryStream; empty when missing or malformed.
+    QByteArray ReadBinaryStream(const QString& section, const QString& key, bool useAlt = false) const;
     // One "|"-separated field of the value: 0 whole, n > 0 n-th from the left, -n from the right.
     QString ReadPartString(const QString& section, const QString& key, const QString& def, int part,
                            bool useAlt = false) const;
