@@ -1,0 +1,39 @@
+#include "ProjectPaths.h"
+
+namespace {
+QString Join(const QString& dir, const QString& name, QChar sep) {
+    if (dir.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return dir;
+    return dir.endsWith(sep) ? dir + name : dir + sep + name;
+}
+} // namespace
+
+QString JoinHostPath(const QString& dir, const QString& name) {
+    return Join(dir, name, HostSep);
+}
+
+QString HostDirOf(const QString& path) {
+    return path.left(path.lastIndexOf(HostSep) + 1);
+}
+
+QString HostNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(HostSep) + 1);
+}
+
+QString HostDirWithoutSep(const QString& path) {
+    return ExcludeTrailingHostSep(HostDirOf(path));
+}
+
+QString ExcludeTrailingHostSep(const QString& path) {
+    return path.size() > 1 && path.endsWith(HostSep) ? path.chopped(1) : path;
+}
+
+QString JoinTargetPath(const QString& dir, const QString& name) {
+    return Join(dir, name, TargetSep);
+}
+
+QString ExcludeTrailingTargetSep(const QString& path) {
+    return path.endsWith(TargetSep) ? path.chopped(1) : path;
+}

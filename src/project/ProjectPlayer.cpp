@@ -1,0 +1,24 @@
+#include "VelmoCopyDataMod.h"
+
+#include "VelmoConst.h"
+#include "WordLists.h"
+
+// Applies no player definition yet: every option keeps its value except those whose default is
+// empty, and every requested structure is taken as defined.
+void TVelmoProject::SetTargetPlayer(const QString& player, int structIndex) {
+    TVelmoSettings& settings = Settings();
+    FTargetPlayer = player;
+    settings.LastTargetPlayer = FTargetPlayer;
+    if (structIndex >= 0)
+        FTargetStruct = structIndex;
+    else
+        FTargetStruct = settings.LastTargetStruct >= 0 ? settings.LastTargetStruct : 0;
+    settings.LastTargetStruct = FTargetStruct;
+
+    FOnlyExts = NormalizeWordList(FOnlyExts);
+    FReportExts = NormalizeWordList(FReportExts);
+    FSourceRewriteRules.clear();
+    FTargetRewriteRules.clear();
+    FUSBModels.clear();
+    FUSBSizes.clear();
+}

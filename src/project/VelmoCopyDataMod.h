@@ -1,0 +1,263 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <QDir>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include "QelDateTime.h"
+
+class TQelIniFile;
+class IProjectFileDialog;
+class IClipboardText;
+class TVelmoProject;
+
+// A project that cannot be loaded or a value the project cannot hold.
+class EProjectError : public std::runtime_error {
+public:
+    explicit EProjectError(const QString& message);
+};
+
+// One source specification of a project (a line of the "Files in project" grid) and where it
+// goes. The source side is a host path, the target side a backslash path relative to the
+// destination root. Owned by its project's FFileSpecList.
+class TFileSpecRec {
+public:
+    TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpec, const QString& ADescription);
+
+    QString FSourceDir;
+    QString FSourceSpec;
+    QString FTargetDir;
+    QString FTargetSpec;
+    QString Description;
+    int DirCount = 0;
+    int FileCount = 0;
+    int TrackCount = 0;
+    qint64 TotalSize = 0;
+
+    QString GetSourceSpec() const;
+    // Throws EProjectError for a path holding "|", which the project file could not keep apart
+    // from the target.
+    void SetSourceSpec(const QString& Value);
+    QString GetTargetSpec() const;
+    void SetTargetSpec(const QString& Value);
+    QString FullSourceSpec(const QString& SubDir) const;
+    QString FullTargetSpec(const QString& SubDir) const;
+};
+
+// One planned entry: a file to copy, an empty folder to create (target ends with a backslash)
+// or an injected clip. Written on the GUI thread while the plan is built; afterwards workers
+// only read it, except FileHash, which they compute on first use between Lock and Unlock.
+class TSourceRec {
+public:
+    TSourceRec(int AFileSpecId, const QString& ASourcePath, const QString& ATargetPath, qint64 AFileSize,
+               TDateTime AFileTime, const QString& AFileHash, bool AExactTarget, bool AInjected);
+
+    int FileSpecId = 0;
+    QString SourcePath;
+    QString TargetPath;
+    QString DerivePath;
+    int Dir1Id = 0;
+    int Dir2Id = 0;
+    int Dir3Id = 0;
+    int NameId = 0;
+    qint64 FileSize = 0;
+    TDateTime FileTime = 0;
+    QString FileHash;
+    bool ExactTarget = false;
+    bool Injected = false;
+    bool Duplicate = false;
+    bool Excepted = false;
+    bool Excluded = false;
+    int Failures = 0;
+    QString FailText;
+    QMutex RecordLock;
+
+    void Lock() { RecordLock.lock(); }
+    void Unlock() { RecordLock.unlock(); }
+    bool Omitted() const { return Duplicate || Excluded; }
+    qint64 ProgressForCopy() const;
+    qint64 ProgressForVerify(int AVerifyFileHash) const;
+};
+
+// One target folder of the plan; the destination root has TargetDir "".
+class TSourceDirRec {
+public:
+    explicit TSourceDirRec(const QString& ATargetDir);
+
+    QString TargetDir;
+    int Dir1Id = 0;
+    int Dir2Id = 0;
+    int Dir3Id = 0;
+    int DirCount = 0;
+    int FileCount = 0;
+    int TrackCount = 0;
+    qint64 FileSize = 0;
+    bool Excepted = false;
+    bool Excluded = false;
+    int Failures = 0;
+    QString FailText;
+
+    QString TargetDirForRules() const;
+    QString TargetDirForDisplay() const;
+    QString TargetDirParent() const;
+    QString ParentDir() const;
+    QString LastDir() const;
+};
+
+// One file found by a listing (announcement and signal files); FileDir is a host folder.
+class TFileRec {
+public:
+    TFileRec(const QString& AFileDir, const QString& AFileName, qint64 AFileSize, TDateTime AFileTime,
+             const QString& AFileHash);
+
+    QString FileDir;
+    QString FileName;
+    qint64 FileSize = 0;
+    TDateTime FileTime = 0;
+    QString FileHash;
+
+    QString GetFilePath() const;
+    void SetFilePath(const QString& path);
+};
+
+using TFileSpecList = std::vector<std::unique_ptr<TFileSpecRec>>;
+using TSourceList = std::vector<std::unique_ptr<TSourceRec>>;
+using TSourceDirList = std::vector<std::unique_ptr<TSourceDirRec>>;
+using TFileRecList = std::vector<std::unique_ptr<TFileRec>>;
+
+// Notification without arguments, called once per load after the options are read.
+using TLoadCallback = std::function<void()>;
+// Progress notification of a plan rebuild.
+using TProgressCallback = std::function<void(TVelmoProject&)>;
+
+// One copy job: its persisted options, its file specifications and the plan computed from them.
+// Lives on the GUI thread, owned by its project panel (which also registers it in OpenProjects());
+// it owns every list and record in it. Workers read the plan while it is stable.
+class TVelmoProject {
+public:
+    explicit TVelmoProject(const QString& AProjectTitle);
+    ~TVelmoProject();
+
+    TVelmoProject(const TVelmoProject&) = delete;
+    TVelmoProject& operator=(const TVelmoProject&) = delete;
+
+    QString FFileName;
+    bool FTemplate = false;
+    QString FProjectTitle;
+    QString FProjectNotes;
+    bool FProjectUntitled = true;
+    QString FLastSourceDir;
+    bool FFolderAnnouncements = false;
+    QString FFolderAnnouncementsDir;
+    bool FFolderEndSignals = false;
+    QString FFolderEndSignalFile;
+    bool FTrackAnnouncements = false;
+    QString FTrackAnnouncementsDir;
+    bool FTrackEndSignals = false;
+    QString FTrackEndSignalFile;
+    TDateTime FVoiceChangeTime = 0;
+    bool FSpeakProjectTitle = false;
+    bool FSpeakProjectTitleAtTop = false;
+    bool FSpeakFoldersByName = false;
+    bool FSpeakAllFoldersByName = false;
+    bool FSpeakFoldersFromText = false;
+    bool FSpeakTracksByName = false;
+    bool FSpeakTracksFromText = false;
+    int FSpeechFileType = 0;
+    QString FVoiceName;
+    QString FTargetPlayer;
+    int FTargetStruct = 0;
+    int FMultiLevelFolders = 0;
+    bool FSequenceFileNames = false;
+    bool FSixDigitSequence = false;
+    bool FSequenceBefore = false;
+    bool FAllInOneFolder = false;
+    bool FProjectAsTopFolder = false;
+    bool FIncludeHiddenFiles = false;
+    bool FIncludeEmptyDirs = false;
+    QString FOnlyExts;
+    bool FOnlyExtsNotRoot = false;
+    QString FReportExts;
+    bool FStripTitleTags = false;
+    int FDestinationSpaceFree = 0;
+    int FDestinationSpaceWarn = 0;
+    int FMaxDriveSize = 0;
+    QString FSourceRewriteRules;
+    QString FTargetRewriteRules;
+    int FInitializeDrive = 0;
+    QString FFileSystem;
+    QString FAllocationSize;
+    QString FDriveVolume;
+    bool FSetDriveVolume = false;
+    bool FTestDestinationDrive = false;
+    int FOverwriteFiles = 0;
+    bool FVerifyDontHalt = false;
+    bool FDontVerifyOnAttach = false;
+    bool FVerifyFileTime = false;
+    int FVerifyFileHash = 0;
+    int FHashMethod = 0;
+    bool FEjectAfterCopy = false;
+    QString FUSBModels;
+    QString FUSBSizes;
+    TFileSpecList FFileSpecList;
+    TSourceList FSourceList;
+    TSourceDirList FSourceDirList;
+    QStringList FChangeResultList;
+    QStringList FCheckResultList;
+    int FSourceFileCount = 0;
+    int FDuplicateCount = 0;
+    int FExcludedCount = 0;
+    qint64 FSourceFileSize = 0;
+    qint64 FDuplicateSize = 0;
+    qint64 FExcludedSize = 0;
+    int FTargetDirCount = 0;
+    QString DupeCheckText;
+    QString ExclCheckText;
+    QString RuleCheckText;
+    bool CriticalError = false;
+    bool FChecksFailed = false;
+    bool Modified = false;
+    int PercentComplete = 0;
+    int LastUsedPage = 0;
+    QStringList FSourceRewriteList;
+    QStringList FTargetRewriteList;
+    TFileRecList FFolderAnnouncementList;
+    TFileRecList FFolderEndSignalList;
+    TFileRecList FTrackAnnouncementList;
+    TFileRecList FTrackEndSignalList;
+    int FFolderAnnouncementIndex = 0;
+    int FFolderEndSignalIndex = 0;
+    int FTrackAnnouncementIndex = 0;
+    int FTrackEndSignalIndex = 0;
+
+    QString GetFileDir() const;
+    QString GetFileName() const;
+
+    void AddFileSpec(const QString& SourceSpec, const QString& TargetSpec, const QString& Description);
+    void DeleteFileSpec(const QString& SourceSpec);
+    void ClearFileSpecList();
+
+    // An index outside the list throws std::out_of_range.
+    TSourceRec& SourceItem(int Index) const;
+    TSourceDirRec& SourceDirItem(int Index) const;
+
+    QDir::Filters SourceFileAttr() const;
+    int TargetAllocationSize() const;
+    qint64 SizeOnDisk(qint64 ClusterSize) const;
+    int TargetFileCount() const;
+    qint64 TargetFileSize() const;
+    void ExcludeFilesInDir(const QString& Dir);
+
+    void SetTargetPlayer(const QString& player, int structIndex);
+    bool UpdateSourceList(const TProgressCallback& DoCallback = {});
+};
+
+// Title for a project (Project may be nullptr): numbered when it is "New Project", when asked,
+// or when another open project already has it; numbers are never reused within a run.
+QString UniqueProjectTitle(const TVelmoProject* Project, const QString& Title, bool ForceNumber);
