@@ -55,7 +55,7 @@ private:
     const TSection* Find(const QString& section) const;
     TSection& FindOrAdd(const QString& section);
     void IndexSections();
-    void Append(TSection& section, TEntry entry);
+    static void Append(TSection& section, TEntry entry);
 
     std::vector<TSection> FSections;
     QHash<QString, int> FSectionIndex;
