@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "DriveUtils.h"
+
+TEST(DriveTexts, DriveTypeNames) {
+    const std::pair<quint16, const char*> cases[] = {{0, "UNKNOWN"}, {1, "UNKNOWN"}, {2, "REMOVABLE"},
+                                                     {3, "FIXED"},   {4, "REMOTE"},  {5, "CD-ROM"},
+                                                     {6, "RAMDisk"}, {7, "UNKNOWN"}, {65535, "UNKNOWN"}};
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(DriveTypeName(code), QString::fromUtf8(text)) << code;
+}
+
+TEST(DriveTexts, DeviceEventNames) {
+    const std::pair<int, const char*> cases[] = {{0x0007, "DBT_DEVNODES_CHANGED"},
+                                                 {0x0017, "DBT_QUERYCHANGECONFIG"},
+                                                 {0x0018, "DBT_CONFIGCHANGED"},
+                                                 {0x0019, "DBT_CONFIGCHANGECANCELED"},
+                                                 {0x8000, "DBT_DEVICEARRIVAL"},
+                                                 {0x8001, "DBT_DEVICEQUERYREMOVE"},
+                                                 {0x8002, "DBT_DEVICEQUERYREMOVEFAILED"},
+                                                 {0x8003, "DBT_DEVICEREMOVEPENDING"},
+                                                 {0x8004, "DBT_DEVICEREMOVECOMPLETE"},
+                                                 {0x8005, "DBT_DEVICETYPESPECIFIC"},
+                                                 {0x8006, "DBT_CUSTOMEVENT"},
+                                                 {0xFFFF, "DBT_USERDEFINED"},
+                                                 {5, "Unknown [5]"},
+                                                 {0x8007, "Unknown [32775]"}};
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(DeviceEventName(code), QString::fromUtf8(text)) << code;
+}
+
+TEST(DriveTexts, DeviceTypeNames) {
+    const std::pair<std::optional<int>, const char*> cases[] = {{std::nullopt, "Missing"},
+                                                                {0, "DBT_DEVTYP_OEM"},
+                                                                {2, "DBT_DEVTYP_VOLUME"},
+                                                                {3, "DBT_DEVTYP_PORT"},
+                                                                {5, "DBT_DEVTYP_DEVICEINTERFACE"},
+                                                                {6, "DBT_DEVTYP_HANDLE"},
+                                                                {1, "Unknown [1]"},
+                                                                {4, "Unknown [4]"}};
+    for (const auto& [type, text] : cases)
+        EXPECT_EQ(DeviceTypeName(type), QString::fromUtf8(text)) << type.value_or(-1);
+}
+
+TEST(MediaFiles, ExtensionLists) {
+    EXPECT_TRUE(MatchesExtensionList(QStringLiteral(".MP3"), QStringLiteral("mp3;wma")));
+    EXPECT_TRUE(MatchesExtensionList(QStringLiteral("wma"), QStringLiteral("MP3;WMA")));
+    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("mp"), QStringLiteral("mp3;wma")));
+    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("3;wm"), QStringLiteral("mp3;wma")));
+    EXPECT_FALSE(MatchesExtensionList(QString(), QStringLiteral("0")));
+    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("mp3"), QStringLiteral("0")));
+    EXPECT_TRUE(MatchesExtensionList(QString(), QString()));
+    EXPECT_TRUE(MatchesExtensionList(QStringLiteral("xyz"), QString()));
+    EXPECT_FALSE(MatchesExtensionList(QString(), QStringLiteral("mp3")));
+    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("."), QStringLiteral("mp3")));
+}
+
+TEST(MediaFiles, AudioAndVideoByExtension) {
+    struct {
+        const char* Name;
+        bool Audio, Video;
+    } const cases[] = {{"Track 01.MP3", true, false},
+                       {"clip.mkv", false, true},
+                       {"both.3g2", true, true},
+                       {"song.flac", true, false},
+                       {"movie.webm", false, true},
+                       {"notes.txt", false, false},
+                       {"noextension", false, false},
+                       {"album.mp3/cover", false, false},
+                       {R"(album.wav\cover)", false, false}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        EXPECT_EQ(IsAudioFile(name), c.Audio) << c.Name;
+        EXPECT_EQ(IsVideoFile(name), c.Video) << c.Name;
+        EXPECT_EQ(IsMediaFile(name), c.Audio || c.Video) << c.Name;
+    }
+}
+
+TEST(SizeOnDisk, RoundsUpToWholeClusters) {
+    const qint64 fiveGiB = 5LL << 30;
+    const std::tuple<qint64, qint64, qint64> cases[] = {{0, 4096, 0},
+                                                        {1, 4096, 4096},
+                                                        {4096, 4096, 4096},
+                                                        {4097, 4096, 8192},
+                                                        {12345, 0, 12345},
+                                                        {0, 0, 0},
+                                                        {fiveGiB + 1, 32768, fiveGiB + 32768}};
+    for (const auto& [size, cluster, expected] : cases)
+        EXPECT_EQ(FileSizeOnDisk(size, cluster), expected) << size << " " << cluster;
+}
