@@ -1,5 +1,6 @@
 #include "VelmoCopyDataMod.h"
 
+#include "QelStrings.h"
 #include "VelmoConst.h"
 #include "WordLists.h"
 
@@ -19,6 +20,7 @@ void TVelmoProject::SetTargetPlayer(const QString& player, int structIndex) {
     FReportExts = NormalizeWordList(FReportExts);
     FSourceRewriteRules.clear();
     FTargetRewriteRules.clear();
+    FDriveVolume = CleanVolumeLabel(FDriveVolume, FFileSystem, true);
     FUSBModels.clear();
     FUSBSizes.clear();
 }

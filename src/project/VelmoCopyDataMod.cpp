@@ -7,17 +7,11 @@
 
 #include "OpenProjects.h"
 #include "ProjectPaths.h"
+#include "QelStrings.h"
 #include "VelmoConst.h"
 
 namespace {
 const QString NewProjectTitle = QStringLiteral("New Project");
-
-QString CompactSpaces(const QString& text) {
-    QString s = text.trimmed();
-    while (s.contains(QStringLiteral("  ")))
-        s.replace(QStringLiteral("  "), QStringLiteral(" "));
-    return s;
-}
 
 bool HasWildcard(const QString& text) {
     return text.contains(u'*') || text.contains(u'?');

@@ -254,8 +254,28 @@ public:
     qint64 TargetFileSize() const;
     void ExcludeFilesInDir(const QString& Dir);
 
+    // Imposes the player's options; updates the last player and structure of the application.
     void SetTargetPlayer(const QString& player, int structIndex);
+    // Rebuilds the plan from the file specifications; false when one of them yielded nothing.
     bool UpdateSourceList(const TProgressCallback& DoCallback = {});
+
+    // Project file. Loading throws EProjectError for a file that exists but cannot be read.
+    void LoadFromFile(const QString& AFileName, const TLoadCallback& DoCallback = {});
+    void LoadFromList(const QStringList& List, const TLoadCallback& DoCallback = {});
+    void LoadFromClipboard(const IClipboardText& clipboard, const TLoadCallback& DoCallback = {});
+    void LoadFromIniFile(const TQelIniFile& IniFile, const TLoadCallback& DoCallback = {});
+    void LoadFileSpecsFromIniFile(const TQelIniFile& IniFile);
+    // Save and SaveAs return true when the project was written.
+    bool Save(IProjectFileDialog& dialog);
+    bool SaveAs(IProjectFileDialog& dialog);
+    bool SaveToFile(const QString& AFileName);
+    // The text SaveToFile would write to that file now, without writing anything.
+    QStringList SaveToLines(const QString& fileName) const;
+    void SetFileName(const QString& AFileName);
+    bool HasRelativeSourceDirs() const;
+
+private:
+    std::unique_ptr<TQelIniFile> StoreForSave(const QString& fileName) const;
 };
 
 // Title for a project (Project may be nullptr): numbered when it is "New Project", when asked,
