@@ -73,7 +73,9 @@ bool IsProjectFileName(const QString& fileName) {
            fileName.endsWith(QLatin1String(".velmo"), Qt::CaseInsensitive);
 }
 
-QString TemplateFolder() { return ProgDataDir() + QStringLiteral("/Template"); }
+QString TemplateFolder() {
+    return ProgDataDir() + QStringLiteral("/Template");
+}
 
 bool IsInTemplateFolder(const QString& fileName) {
     return HostDirOf(fileName).startsWith(TemplateFolder(), Qt::CaseInsensitive);
@@ -109,7 +111,8 @@ void TVelmoProject::LoadFromIniFile(const TQelIniFile& IniFile, const TLoadCallb
 
     FTemplate = r.Bool(QStringLiteral("Template"), false) || IsInTemplateFolder(FFileName);
     const QString title = r.Text(QStringLiteral("ProjectTitle"), QString());
-    FProjectTitle = UniqueProjectTitle(this, title.isEmpty() ? QStringLiteral("New Project") : title, FTemplate);
+    FProjectTitle =
+        UniqueProjectTitle(this, title.isEmpty() ? QStringLiteral("New Project") : title, FTemplate);
     r.Read(QStringLiteral("ProjectNotes"), FProjectNotes);
     r.Read(QStringLiteral("LastSourceDir"), FLastSourceDir);
 
@@ -131,7 +134,7 @@ void TVelmoProject::LoadFromIniFile(const TQelIniFile& IniFile, const TLoadCallb
     r.Read(QStringLiteral("ProjectAsTopFolder"), FProjectAsTopFolder);
     r.Read(QStringLiteral("IncludeHiddenFiles"), FIncludeHiddenFiles);
     r.Read(r.Has(QStringLiteral("IncludeEmptyDirs")) ? QStringLiteral("IncludeEmptyDirs")
-                                                      : QStringLiteral("IncludeEmptySubdirs"),
+                                                     : QStringLiteral("IncludeEmptySubdirs"),
            FIncludeEmptyDirs);
 
     FOnlyExts = NormalizeWordList(r.Text(QStringLiteral("OnlyExts"), FOnlyExts));
@@ -210,7 +213,8 @@ bool TVelmoProject::Save(IProjectFileDialog& dialog) {
 // A failed write brings the dialog back until the operator saves elsewhere or cancels.
 bool TVelmoProject::SaveAs(IProjectFileDialog& dialog) {
     const bool unsaved = FFileName.isEmpty();
-    QString dir = unsaved || IsInTemplateFolder(FFileName) ? Settings().SaveProjectDir : HostDirWithoutSep(FFileName);
+    QString dir =
+        unsaved || IsInTemplateFolder(FFileName) ? Settings().SaveProjectDir : HostDirWithoutSep(FFileName);
     QString name = unsaved ? CleanFileName(FProjectTitle, true) : GetFileName();
     for (;;) {
         const QString chosen = dialog.AskSaveFileName(dir, name);
