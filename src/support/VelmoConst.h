@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class TQelIniFile;
+
 // The application-wide settings every layer reads: preferences, last-used folders and the
 // operating mode. Loaded once before any window exists and stored once at exit; in between
 // the GUI thread writes the fields and workers read single values.
@@ -27,3 +29,22 @@ struct TVelmoSettings {
 
 // The one settings object of the application; tests assign to it to set up a case.
 TVelmoSettings& Settings();
+
+// The settings file "DNXCopy.ini" of the per-user folder, held in memory from LoadSettings to
+// StoreSettings; windows keep their layout and the language choice in it. Before the first
+// load it is an empty store bound to no file. GUI thread only.
+TQelIniFile& SettingsFile();
+// Opens the settings file (creating the per-user folder) and fills Settings(); missing or
+// malformed values give the defaults, and the operating mode starts at Standard.
+void LoadSettings();
+// Writes Settings() into the settings file and writes the file to disk, atomically; a failure
+// leaves the previous file as it was and is not reported. The store is released afterwards.
+void StoreSettings();
+
+// "On" or "Off".
+QString OnOffText(bool value);
+// The name of a hash method 0 to 3; empty for any other value.
+QString HashMethodName(int method);
+// The one-line summary the main log records, such as
+// "Language: English; Max Concurrent Formats: 2; Hash Method: 128-bit MD5; ...".
+QString SettingsSummary(const TVelmoSettings& settings, const QString& language);
