@@ -254,8 +254,12 @@ public:
     qint64 TargetFileSize() const;
     void ExcludeFilesInDir(const QString& Dir);
 
-    // Imposes the player's options; updates the last player and structure of the application.
+    // Imposes the options of the player (resolved from player, a code that may be redirected or
+    // unknown) with the requested structure (-1 for none); updates the last player and structure
+    // of the application.
     void SetTargetPlayer(const QString& player, int structIndex);
+    // Plays "buzz" when the checks start failing and "bling" when they pass again.
+    void SetChecksFailed(bool value);
     // Rebuilds the plan from the file specifications; false when one of them yielded nothing.
     bool UpdateSourceList(const TProgressCallback& DoCallback = {});
 

@@ -9,3 +9,14 @@ QString NormalizeWordList(const QString& text) {
             c = u' ';
     return s.split(u' ', Qt::SkipEmptyParts).join(u';');
 }
+
+bool WordInList(const QString& name, const QString& list) {
+    if (list.isEmpty())
+        return true;
+    if (list == u"0")
+        return false;
+    const QString word = name.startsWith(u'.') ? name.mid(1) : name;
+    if (word.isEmpty())
+        return false;
+    return (u';' + list.toLower() + u';').contains(u';' + word.toLower() + u';');
+}
