@@ -7,19 +7,18 @@
 namespace {
 
 auto ComparedOptions(const TVelmoProject& p) {
-    return std::tie(p.FProjectNotes, p.FTargetPlayer, p.FMultiLevelFolders, p.FSequenceFileNames,
-                    p.FSixDigitSequence, p.FSequenceBefore, p.FAllInOneFolder, p.FProjectAsTopFolder,
-                    p.FIncludeHiddenFiles, p.FIncludeEmptyDirs, p.FOnlyExts, p.FOnlyExtsNotRoot, p.FReportExts,
-                    p.FStripTitleTags, p.FDestinationSpaceFree, p.FDestinationSpaceWarn, p.FMaxDriveSize,
-                    p.FSourceRewriteRules, p.FTargetRewriteRules, p.FFolderAnnouncements,
-                    p.FFolderAnnouncementsDir, p.FFolderEndSignals, p.FFolderEndSignalFile,
-                    p.FTrackAnnouncements, p.FTrackAnnouncementsDir, p.FTrackEndSignals, p.FTrackEndSignalFile,
-                    p.FSpeakProjectTitle, p.FSpeakProjectTitleAtTop, p.FSpeakFoldersByName,
-                    p.FSpeakAllFoldersByName, p.FSpeakFoldersFromText, p.FSpeakTracksByName,
-                    p.FSpeakTracksFromText, p.FSpeechFileType, p.FVoiceName, p.FInitializeDrive, p.FFileSystem,
-                    p.FAllocationSize, p.FDriveVolume, p.FSetDriveVolume, p.FTestDestinationDrive,
-                    p.FOverwriteFiles, p.FVerifyDontHalt, p.FDontVerifyOnAttach, p.FVerifyFileTime,
-                    p.FVerifyFileHash, p.FEjectAfterCopy);
+    return std::tie(
+        p.FProjectNotes, p.FTargetPlayer, p.FMultiLevelFolders, p.FSequenceFileNames, p.FSixDigitSequence,
+        p.FSequenceBefore, p.FAllInOneFolder, p.FProjectAsTopFolder, p.FIncludeHiddenFiles,
+        p.FIncludeEmptyDirs, p.FOnlyExts, p.FOnlyExtsNotRoot, p.FReportExts, p.FStripTitleTags,
+        p.FDestinationSpaceFree, p.FDestinationSpaceWarn, p.FMaxDriveSize, p.FSourceRewriteRules,
+        p.FTargetRewriteRules, p.FFolderAnnouncements, p.FFolderAnnouncementsDir, p.FFolderEndSignals,
+        p.FFolderEndSignalFile, p.FTrackAnnouncements, p.FTrackAnnouncementsDir, p.FTrackEndSignals,
+        p.FTrackEndSignalFile, p.FSpeakProjectTitle, p.FSpeakProjectTitleAtTop, p.FSpeakFoldersByName,
+        p.FSpeakAllFoldersByName, p.FSpeakFoldersFromText, p.FSpeakTracksByName, p.FSpeakTracksFromText,
+        p.FSpeechFileType, p.FVoiceName, p.FInitializeDrive, p.FFileSystem, p.FAllocationSize, p.FDriveVolume,
+        p.FSetDriveVolume, p.FTestDestinationDrive, p.FOverwriteFiles, p.FVerifyDontHalt,
+        p.FDontVerifyOnAttach, p.FVerifyFileTime, p.FVerifyFileHash, p.FEjectAfterCopy);
 }
 
 bool SameFileSpecs(const TVelmoProject& a, const TVelmoProject& b) {

@@ -118,11 +118,10 @@ QString ReadPlayerString(const QString& code, const QString& key, int structInde
 }
 
 bool ReadPlayerBool(const QString& code, const QString& key, int structIndex, bool def) {
-    return ReadChain<bool>(
-        code, key, structIndex, def,
-        [](const TQelIniFile& store, const QString& section, const QString& k, bool d) {
-            return store.ReadBool(section, k, d);
-        });
+    return ReadChain<bool>(code, key, structIndex, def,
+                           [](const TQelIniFile& store, const QString& section, const QString& k, bool d) {
+                               return store.ReadBool(section, k, d);
+                           });
 }
 
 int ReadPlayerInteger(const QString& code, const QString& key, int structIndex, int def) {

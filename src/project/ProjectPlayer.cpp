@@ -15,7 +15,8 @@ void TVelmoProject::SetTargetPlayer(const QString& player, int structIndex) {
 
     if (structIndex >= 0 && values.StructureExists(FTargetPlayer, structIndex))
         FTargetStruct = structIndex;
-    else if (settings.LastTargetStruct >= 0 && values.StructureExists(FTargetPlayer, settings.LastTargetStruct))
+    else if (settings.LastTargetStruct >= 0 &&
+             values.StructureExists(FTargetPlayer, settings.LastTargetStruct))
         FTargetStruct = settings.LastTargetStruct;
     else
         FTargetStruct = values.DefaultStructure(FTargetPlayer);

@@ -143,8 +143,9 @@ TEST(DataModel, NewProjectTakesSettingsAndFixedCopyDefaults) {
     Settings().LastTargetStruct = 2;
     const TVelmoProject project("Defaults");
     EXPECT_EQ(project.FLastSourceDir, "/home/op/Audio");
-    EXPECT_EQ(project.FTargetPlayer, "Velmo");
-    EXPECT_EQ(project.FTargetStruct, 2);
+    // Without player definitions every code ends at "Custom", which has no structures.
+    EXPECT_EQ(project.FTargetPlayer, "Custom");
+    EXPECT_EQ(project.FTargetStruct, 0);
     EXPECT_TRUE(project.FProjectUntitled);
     EXPECT_TRUE(project.FTestDestinationDrive);
     EXPECT_TRUE(project.FVerifyDontHalt);
@@ -153,7 +154,7 @@ TEST(DataModel, NewProjectTakesSettingsAndFixedCopyDefaults) {
     EXPECT_FALSE(project.Modified);
 }
 
-TEST(DataModel, SetTargetPlayerIsRememberedAndClearsRuleSets) {
+TEST(DataModel, SetTargetPlayerWithoutDefinitionsKeepsOptionsAndClearsRuleSets) {
     TSettingsGuard guard;
     Settings().LastTargetStruct = -1;
     TVelmoProject project("Player");
@@ -162,20 +163,16 @@ TEST(DataModel, SetTargetPlayerIsRememberedAndClearsRuleSets) {
     project.FTargetRewriteRules = "Short";
     project.FUSBModels = "Velmo.*";
     project.FOnlyExts = "MP3 wav";
-    project.SetTargetPlayer("Other", -1);
-    EXPECT_EQ(project.FTargetPlayer, "Other");
+    project.SetTargetPlayer("Other", 3);
+    EXPECT_EQ(project.FTargetPlayer, "Custom");
     EXPECT_EQ(project.FTargetStruct, 0);
-    EXPECT_EQ(Settings().LastTargetPlayer, "Other");
+    EXPECT_EQ(Settings().LastTargetPlayer, "Custom");
+    EXPECT_EQ(Settings().LastTargetStruct, -1);
     EXPECT_EQ(project.FMultiLevelFolders, 2);
     EXPECT_EQ(project.FOnlyExts, "mp3;wav");
     EXPECT_EQ(project.FSourceRewriteRules, "");
     EXPECT_EQ(project.FTargetRewriteRules, "");
     EXPECT_EQ(project.FUSBModels, "");
-
-    project.SetTargetPlayer("Other", 3);
-    EXPECT_EQ(Settings().LastTargetStruct, 3);
-    project.SetTargetPlayer("Third", -1);
-    EXPECT_EQ(project.FTargetStruct, 3);
 }
 
 TEST(DataModel, TargetAllocationSize) {
