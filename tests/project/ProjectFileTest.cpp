@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "AnyPlayerValues.h"
 #include "OpenProjects.h"
 #include "ProjectFile.h"
 #include "ProjectHost.h"
@@ -80,8 +81,10 @@ protected:
         Settings().LastTargetStruct = -1;
         Settings().LastSourceDir = "/home/op";
         Settings().SaveProjectDir = "/home/op/Projects";
+        SetPlayerValues(&FPlayerValues);
     }
     void TearDown() override {
+        SetPlayerValues(nullptr);
         if (FHadShared)
             qputenv("DNXCOPY_SHARED_DIR", FSavedShared);
         else
@@ -106,6 +109,7 @@ protected:
 private:
     QByteArray FSavedShared;
     bool FHadShared = false;
+    TAnyPlayerValues FPlayerValues;
 };
 
 void SetEveryOption(TVelmoProject& p) {
