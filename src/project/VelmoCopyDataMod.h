@@ -278,6 +278,18 @@ public:
     void SetFileName(const QString& AFileName);
     bool HasRelativeSourceDirs() const;
 
+    // Content hashing of planned files, in FHashMethod over the amount FVerifyFileHash asks for.
+    // CalcFileHash throws std::system_error when the file cannot be read. GetSourceFileHash may
+    // be called by many workers at once: each entry's source is hashed once, under its lock.
+    qint64 BytesToCompare(int Index) const;
+    QString BytesExplain() const;
+    QString CalcFileHash(int I, const QString& FileName) const;
+    QString CalcSourceFileHash(int I) const;
+    QString GetSourceFileHash(int I) const;
+    // Told, on the worker's thread and under the entry's lock, each time a source hash is about
+    // to be computed rather than taken from the cache. Set it before workers start.
+    std::function<void(int Index)> FOnHashSource;
+
 private:
     std::unique_ptr<TQelIniFile> StoreForSave(const QString& fileName) const;
 };

@@ -1,0 +1,109 @@
+#include "MurmurHash3.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t C1 = 0x239b961b;
+constexpr std::uint32_t C2 = 0xab0e9789;
+constexpr std::uint32_t C3 = 0x38b34ae5;
+constexpr std::uint32_t C4 = 0xa1e38b93;
+
+std::uint32_t ReadLE32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+std::uint32_t MixK(std::uint32_t k, std::uint32_t ca, int r, std::uint32_t cb) {
+    k *= ca;
+    k = std::rotl(k, r);
+    return k * cb;
+}
+
+std::uint32_t FMix32(std::uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85ebca6b;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35;
+    h ^= h >> 16;
+    return h;
+}
+
+} // namespace
+
+TMurmurHash3x86_128::TMurmurHash3x86_128(std::uint32_t Seed) : FH{Seed, Seed, Seed, Seed} {}
+
+void TMurmurHash3x86_128::MixBlock(const unsigned char* Block) {
+    auto& [h1, h2, h3, h4] = FH;
+    h1 ^= MixK(ReadLE32(Block), C1, 15, C2);
+    h1 = std::rotl(h1, 19) + h2;
+    h1 = h1 * 5 + 0x561ccd1b;
+    h2 ^= MixK(ReadLE32(Block + 4), C2, 16, C3);
+    h2 = std::rotl(h2, 17) + h3;
+    h2 = h2 * 5 + 0x0bcaa747;
+    h3 ^= MixK(ReadLE32(Block + 8), C3, 17, C4);
+    h3 = std::rotl(h3, 15) + h4;
+    h3 = h3 * 5 + 0x96cd1c35;
+    h4 ^= MixK(ReadLE32(Block + 12), C4, 18, C1);
+    h4 = std::rotl(h4, 13) + h1;
+    h4 = h4 * 5 + 0x32ac3b17;
+}
+
+void TMurmurHash3x86_128::Update(const void* Data, std::size_t Size) {
+    auto p = static_cast<const unsigned char*>(Data);
+    FLength += Size;
+    // A block may straddle two calls: complete the one held back first.
+    if (FTailSize > 0) {
+        const std::size_t take = std::min(Size, FTail.size() - FTailSize);
+        std::memcpy(FTail.data() + FTailSize, p, take);
+        FTailSize += take;
+        p += take;
+        Size -= take;
+        if (FTailSize < FTail.size())
+            return;
+        MixBlock(FTail.data());
+        FTailSize = 0;
+    }
+    for (; Size >= 16; p += 16, Size -= 16)
+        MixBlock(p);
+    if (Size > 0)
+        std::memcpy(FTail.data(), p, Size);
+    FTailSize = Size;
+}
+
+std::array<std::uint32_t, 4> TMurmurHash3x86_128::Final() const {
+    auto [h1, h2, h3, h4] = FH;
+    std::array<unsigned char, 16> tail{};
+    std::memcpy(tail.data(), FTail.data(), FTailSize);
+    // Zero padding leaves the words of the partial tail exactly as the byte-wise mixing would.
+    if (FTailSize > 12)
+        h4 ^= MixK(ReadLE32(tail.data() + 12), C4, 18, C1);
+    if (FTailSize > 8)
+        h3 ^= MixK(ReadLE32(tail.data() + 8), C3, 17, C4);
+    if (FTailSize > 4)
+        h2 ^= MixK(ReadLE32(tail.data() + 4), C2, 16, C3);
+    if (FTailSize > 0)
+        h1 ^= MixK(ReadLE32(tail.data()), C1, 15, C2);
+
+    // The length enters modulo 2^32, as in the 32-bit length of the one-shot form.
+    const auto length = static_cast<std::uint32_t>(FLength);
+    h1 ^= length;
+    h2 ^= length;
+    h3 ^= length;
+    h4 ^= length;
+    h1 += h2 + h3 + h4;
+    h2 += h1;
+    h3 += h1;
+    h4 += h1;
+    h1 = FMix32(h1);
+    h2 = FMix32(h2);
+    h3 = FMix32(h3);
+    h4 = FMix32(h4);
+    h1 += h2 + h3 + h4;
+    h2 += h1;
+    h3 += h1;
+    h4 += h1;
+    return {h1, h2, h3, h4};
+}
