@@ -89,9 +89,10 @@ QString CurrentLanguage() {
 }
 
 QString FindLanguageFile(const QString& language) {
-    if (language.isEmpty())
+    const QString folder = ProgFilesDir();
+    if (language.isEmpty() || folder.isEmpty())
         return {};
-    const QDir dir(ProgFilesDir());
+    const QDir dir(folder);
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
@@ -153,7 +154,7 @@ QString GetComponentText(const QString& owner, const QString& component, bool us
     }
     keys << c;
     for (const QString& key : keys) {
-        const QString text = GetLanguageText(ObjectsSection, key, QString(), useAlt);
+        QString text = GetLanguageText(ObjectsSection, key, QString(), useAlt);
         if (!text.isEmpty())
             return text;
     }
@@ -170,7 +171,7 @@ QString FormatMesg(int n, const QVariantList& args, bool useAlt) {
 }
 
 QString GetCountMesg(qint64 k, int one, int many, bool useAlt) {
-    const QString text = GetMesg(k == 1 ? one : many, useAlt);
+    QString text = GetMesg(k == 1 ? one : many, useAlt);
     if (text.contains(QStringLiteral("%s")) || text.contains(QStringLiteral("%0:s")))
         return QelFormat(text, {QString::number(k)});
     return text;
@@ -192,13 +193,13 @@ QString TQelFieldReader::Next() {
     qsizetype end = FValue.indexOf(u'|', FPos);
     if (end < 0)
         end = FValue.size();
-    const QString field = FValue.mid(FPos, end - FPos).trimmed();
+    QString field = FValue.mid(FPos, end - FPos).trimmed();
     FPos = end + 1;
     return field;
 }
 
 QString TQelFieldReader::Rest() {
-    const QString rest = AtEnd() ? QString() : FValue.mid(FPos).trimmed();
+    QString rest = AtEnd() ? QString() : FValue.mid(FPos).trimmed();
     FPos = FValue.size() + 1;
     return rest;
 }
