@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include <QString>
+#include <QStringList>
+
+// Exit codes of the command-line tool.
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+// Raised by a command for a failure the user must see as one line (exit code 1).
+class ECliError : public std::runtime_error {
+public:
+    explicit ECliError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// One command of dnxcopy-cli: its name, the argument forms for the usage text, how many
+// arguments it takes, and what it does.
+struct TCliCommand {
+    QString Name;
+    QString Arguments;
+    QString Summary;
+    int MinArgs;
+    int MaxArgs;
+    std::function<int(const QStringList& args)> Run;
+};
+
+// Writes bytes to standard output unchanged (no newline translation).
+void WriteOut(const QByteArray& bytes);
+
+QList<TCliCommand> ProjectCommands();

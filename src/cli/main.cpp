@@ -1,0 +1,68 @@
+#include <cstdio>
+#include <exception>
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "CliCommand.h"
+#include "QelApplication.h"
+
+namespace {
+
+QList<TCliCommand> AllCommands() { return ProjectCommands(); }
+
+QString UsageText(const QList<TCliCommand>& commands) {
+    QString text = QStringLiteral("Usage: dnxcopy-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
+    for (const TCliCommand& c : commands) {
+        const QString form = (c.Name + ' ' + c.Arguments).trimmed();
+        text += QStringLiteral("  %1%2\n").arg(form.leftJustified(26), c.Summary);
+    }
+    text += QStringLiteral("  %1%2\n").arg(QStringLiteral("help").leftJustified(26), "show this text");
+    text += QStringLiteral("\nExit codes: 0 done, 1 failed, 2 bad command line.\n");
+    return text;
+}
+
+void WriteErr(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+}
+
+} // namespace
+
+void WriteOut(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("DNXCopy"));
+    const QList<TCliCommand> commands = AllCommands();
+    QStringList args = app.arguments().mid(1);
+
+    if (args.isEmpty()) {
+        WriteErr(UsageText(commands));
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        WriteOut(UsageText(commands).toUtf8());
+        return ExitOk;
+    }
+    for (const TCliCommand& c : commands) {
+        if (c.Name != name)
+            continue;
+        if (args.size() < c.MinArgs || args.size() > c.MaxArgs) {
+            WriteErr(QStringLiteral("dnxcopy-cli %1: expected %2\n\n").arg(name, c.Arguments) + UsageText(commands));
+            return ExitUsage;
+        }
+        try {
+            return c.Run(args);
+        } catch (const std::exception& e) {
+            WriteErr(QStringLiteral("dnxcopy-cli %1: %2\n").arg(name, QString::fromUtf8(e.what())));
+            return ExitFailed;
+        }
+    }
+    WriteErr(QStringLiteral("dnxcopy-cli: unknown command \"%1\"\n\n").arg(name) + UsageText(commands));
+    return ExitUsage;
+}
