@@ -13,7 +13,7 @@ void LoadProject(TVelmoProject& project, const QString& fileName) {
     const QFileInfo info(fileName);
     if (!info.exists())
         throw ECliError(QStringLiteral("project file not found: %1").arg(fileName));
-    project.LoadFromFile(info.absoluteFilePath(), nullptr);
+    project.LoadFromFile(info.absoluteFilePath(), {});
 }
 
 int Show(const QStringList& args) {

@@ -6,6 +6,7 @@
 
 #include "CliCommand.h"
 #include "QelApplication.h"
+#include "VelmoConst.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void WriteOut(const QByteArray& bytes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
+    // The user's settings are read, never written: the tool leaves them to the program.
+    LoadSettings();
     const QList<TCliCommand> commands = AllCommands();
     QStringList args = app.arguments().mid(1);
 
