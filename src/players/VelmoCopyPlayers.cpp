@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "DefinitionFiles.h"
+#include "PlayerValuesStore.h"
 #include "QelApplication.h"
 #include "QelIniFiles.h"
+#include "QelTranslate.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ struct TDefinitionStores {
     std::unique_ptr<TQelIniFile> Players = std::make_unique<TQelIniFile>(QStringList(), QString());
     std::unique_ptr<TQelIniFile> Rewrites = std::make_unique<TQelIniFile>(QStringList(), QString());
     QStringList Notes;
-    QString Language;
+    TPlayerValuesStore Values;
 };
 
 TDefinitionStores& Stores() {
@@ -47,6 +49,7 @@ void LoadPlayerDefinitions() {
     stores.Notes << MergeDefinitionFiles(*stores.Players, title + QStringLiteral("-*.ctl"));
     stores.Rewrites = ReadDefinitionFile(RewriteDefinitionFile(), true);
     stores.Notes << MergeDefinitionFiles(*stores.Rewrites, title + QStringLiteral("_rewrites-*.ctl"));
+    SetPlayerValues(&stores.Values);
 }
 
 void FreePlayerDefinitions() {
@@ -54,6 +57,7 @@ void FreePlayerDefinitions() {
     stores.Players = std::make_unique<TQelIniFile>(QStringList(), QString());
     stores.Rewrites = std::make_unique<TQelIniFile>(QStringList(), QString());
     stores.Notes.clear();
+    SetPlayerValues(nullptr);
 }
 
 QStringList PlayerDefinitionNotes() {
@@ -85,11 +89,7 @@ QString DataPlayersFolder() {
 }
 
 QString PlayerLanguage() {
-    return Stores().Language;
-}
-
-void SetPlayerLanguage(const QString& language) {
-    Stores().Language = language;
+    return CurrentLanguage();
 }
 
 bool PlayerValueExists(const QString& code, const QString& key, int structIndex) {

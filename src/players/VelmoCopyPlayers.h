@@ -15,6 +15,7 @@ class TQelIniFile;
 // "#n" (when n >= 0), else the player's plain key, else the "Common" section's key, else the
 // caller's default. An integer or boolean that does not parse counts as missing at its step.
 
+// Also makes projects take their player options from the stores, until FreePlayerDefinitions.
 void LoadPlayerDefinitions();
 void FreePlayerDefinitions();
 
@@ -31,10 +32,8 @@ QString RewriteDefinitionFile();
 QString ProgramPlayersFolder();
 QString DataPlayersFolder();
 
-// Name of the active interface language ("English"), for keys with a language suffix.
-// GUI thread only: set at start-up and whenever the operator picks another language.
+// Name of the interface language in use ("English"), for keys with a language suffix.
 QString PlayerLanguage();
-void SetPlayerLanguage(const QString& language);
 
 bool PlayerValueExists(const QString& code, const QString& key, int structIndex);
 // Whether check number i has a Rule or a Text for the player (language-suffixed texts aside).

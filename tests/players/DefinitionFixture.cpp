@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include "PlayerList.h"
 #include "PlayerValues.h"
+#include "QelIniFiles.h"
+#include "QelTranslate.h"
 #include "VelmoCopyPlayers.h"
 
 namespace {
@@ -31,12 +34,13 @@ TDefinitionFixture::TDefinitionFixture()
     Settings().LastTargetPlayer.clear();
     Settings().LastTargetStruct = -1;
     Settings().ArchivedPlayers.clear();
-    SetPlayerLanguage(QStringLiteral("English"));
+    UseLanguage(QStringLiteral("English"));
 }
 
 TDefinitionFixture::~TDefinitionFixture() {
     FreePlayerDefinitions();
-    SetPlayerLanguage(QString());
+    SetShowArchivedPlayers(false);
+    LoadPlayerList(QString());
     SetPlayerValues(nullptr);
     Settings() = FOldSettings;
     Restore("DNXCOPY_PROGRAM_DIR", FOldProgram);
@@ -58,4 +62,23 @@ void TDefinitionFixture::LoadPlayers(const QByteArray& text) {
 
 void TDefinitionFixture::Load() {
     LoadPlayerDefinitions();
+}
+
+void TDefinitionFixture::UseLanguage(const QString& language) {
+    WriteProgram(QStringLiteral("English.lng"), "[Messages]\n"
+                                                "1501=Player %s\n"
+                                                "1502=test\n"
+                                                "1503=init1\n1504=init2\n1505=init3\n1506=init4\n"
+                                                "1507=over0\n1508=over1\n1509=over2\n1510=over3\n"
+                                                "1511=levels %s\n"
+                                                "1512=seq\n1513=six\n1514=three\n1515=before\n1516=only\n"
+                                                "1517=allinone\n1518=top\n1519=hidden\n1520=emptydirs\n"
+                                                "1521=exts %s\n1522=notroot\n1523=strip\n"
+                                                "1524=free %s\n1525=warn %s\n1526=max %s\n"
+                                                "1530=fa+fe\n1531=fa\n1532=fe\n"
+                                                "1533=ta+te\n1534=ta\n1535=te\n1536=eject\n"
+                                                "1837=archived\n");
+    WriteProgram(QStringLiteral("Deutsch.lng"), "[Messages]\n1501=Spieler %s\n1837=archiviert\n");
+    TQelIniFile scratch{QStringList(), QString()};
+    SetLanguage(language, scratch);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
 #include "TempDir.h"
 #include "VelmoConst.h"
 
@@ -22,6 +23,9 @@ protected:
     // Writes "dnxcopy.ctl" and loads the definitions.
     void LoadPlayers(const QByteArray& text);
     void Load();
+    // Writes language files with short message texts and picks the language ("English",
+    // "Deutsch"); English has every message, Deutsch only 1501 and 1837.
+    void UseLanguage(const QString& language);
 
     TTempDir FProgram;
     TTempDir FShared;

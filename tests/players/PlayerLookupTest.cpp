@@ -75,7 +75,7 @@ TEST_F(PlayerLookup, TextPrefersTheLanguageKey) {
     // An empty localised value gives way to the plain chain.
     EXPECT_EQ(ReadPlayerText("Box", "Text", 1, "d"), "plain one");
     EXPECT_EQ(ReadPlayerText("Bare", "Title", -1, "d"), "Common English");
-    SetPlayerLanguage("Deutsch");
+    UseLanguage("Deutsch");
     EXPECT_EQ(ReadPlayerText("Box", "Text", 0, "d"), "plain");
     EXPECT_EQ(ReadPlayerText("Bare", "Nothing", 0, "d"), "d");
 }
