@@ -2,29 +2,23 @@
 ; Every section but "Common" is a player type; a section is offered when it has a "Title".
 ; Keys are looked up as KEY#structure in the player's section, then KEY in the player's
 ; section, then KEY in "Common", then the program's default.
+; A player fixes every option key it (or "Common") sets: the project takes the value whenever
+; the player is applied. "EnabledOptions" lists the layout options the operator may change, so
+; a player leaves those keys out.
 ; Overlays named "DNXCopy-*.ctl" in the shared data folder are merged over this file.
 
 [Common]
 ; Projects naming an old code get the current one.
 RedirectPlayer:PEBBLE-OLD=PEBBLE2
 RedirectPlayer:TALES=TALESBOX
-; Defaults for every player.
-TestDestinationDrive=1
-OverwriteFiles=1
-VerifyDontHalt=1
-FileSystem=FAT32
-ReportExts=txt;pdf;jpg;png
-; Content checks for every player, unless a player sets the same keys.
+; Every option set here would be imposed on every player, "Custom" included, so this
+; section holds only what suits all of them: a content check for every player, unless a
+; player sets the same keys.
 Check1Kind=FILE
 Check1Type=NONE
 Check1Tone=WARN
 Check1Rule=[^\x20-\x7E]
 Check1Text=File names with letters outside plain ASCII may show wrongly on the player
-Check2Kind=FILE
-Check2Type=ANY
-Check2Tone=ERROR
-Check2Rule=\.(mp3|m4a|m4b|ogg|wav)$
-Check2Text=The project puts no audio file on the drive
 
 [Custom]
 Title=Custom
@@ -40,22 +34,31 @@ Structure0=Albums in folders
 Structure1=All tracks in one folder
 Structure1-Deutsch=Alle Titel in einem Ordner
 DefaultStructure=0
-EnabledOptions=MultiLevelFolders;SequenceFileNames;OnlyExts;StripTitleTags;DestinationSpaceFree
-EnabledOptions#1=SequenceFileNames;OnlyExts;StripTitleTags
-MultiLevelFolders=2
-MultiLevelFolders#1=0
+EnabledOptions=MultiLevelFolders;SequenceFileNames;StripTitleTags;DestinationSpaceFree
+EnabledOptions#1=StripTitleTags;DestinationSpaceFree
 AllInOneFolder=0
+MultiLevelFolders#1=0
 AllInOneFolder#1=1
-SequenceFileNames=0
 SequenceFileNames#1=1
 SixDigitSequence=0
+SequenceBefore=0
 OnlyExts=mp3;ogg;wav
 OnlyExtsNotRoot=0
+ReportExts=txt;pdf;jpg;png
 MaxDriveSize=32
+TestDestinationDrive=1
+OverwriteFiles=1
+VerifyDontHalt=1
+FileSystem=FAT32
 DriveVolume=PEBBLE
 SetDriveVolume=1
 USBModel=^Pebble
 USBSize=8GB;16GB;32GB
+Check2Kind=FILE
+Check2Type=ANY
+Check2Tone=ERROR
+Check2Rule=\.(mp3|ogg|wav)$
+Check2Text=The project puts no audio file on the drive
 Check3Kind=FOLDER
 Check3Type=NONE
 Check3Tone=ERROR
@@ -75,6 +78,10 @@ Image=PebbleClassic
 MultiLevelFolders=1
 OnlyExts=mp3
 MaxDriveSize=8
+TestDestinationDrive=1
+OverwriteFiles=1
+VerifyDontHalt=1
+FileSystem=FAT32
 USBModel=^Pebble
 USBSize=2GB;4GB;8GB
 
@@ -82,21 +89,28 @@ USBSize=2GB;4GB;8GB
 Title=Tales Box
 Image=TalesBox
 Structure0=Numbered stories
+EnabledOptions=ProjectAsTopFolder;StripTitleTags
 MultiLevelFolders=1
 SequenceFileNames=1
 SixDigitSequence=0
 SequenceBefore=0
-ProjectAsTopFolder=0
 OnlyExts=mp3
 OnlyExtsNotRoot=1
-StripTitleTags=1
 DestinationSpaceFree=16
 DestinationSpaceWarn=64
-EnabledOptions=StripTitleTags;DestinationSpaceFree;DestinationSpaceWarn
+TestDestinationDrive=1
+OverwriteFiles=2
+VerifyDontHalt=1
+FileSystem=FAT32
 ; The box reads its library file and shows the read-me to parents.
 AutoCopy1={{ProgFiles}}/AutoCopy/TalesBox/LIBRARY.INI|SYSTEM\LIBRARY.INI
 AutoCopy2={{ProgFiles}}/AutoCopy/TalesBox/Read Me.txt|Read Me.txt
 SpeechBlackList=track;disc;cd
+Check2Kind=FILE
+Check2Type=ANY
+Check2Tone=ERROR
+Check2Rule=\.mp3$
+Check2Text=The project puts no story on the card
 Check3Kind=FOLDER
 Check3Type=TEST
 Check3Tone=ERROR
@@ -117,17 +131,18 @@ Image=VoxReader
 Structure0=One book per folder
 Structure1=Books below an author folder
 DefaultStructure=0
-; Every layout option stays editable.
-EnabledOptions=
+EnabledOptions=IncludeHiddenFiles;IncludeEmptyDirs;StripTitleTags;DestinationSpaceFree;DestinationSpaceWarn;MaxDriveSize
 ProjectAsTopFolder=1
 ProjectAsTopFolder#1=0
 MultiLevelFolders=1
 MultiLevelFolders#1=2
+AllInOneFolder=0
 SequenceFileNames=1
 SixDigitSequence=1
 SequenceBefore=1
-IncludeEmptyDirs=0
 OnlyExts=mp3;m4b;ogg
+OnlyExtsNotRoot=0
+ReportExts=txt;pdf
 SourceRewriteRules#1=AuthorTitle
 TargetRewriteRules=NoDiscFolders
 InitializeDrive=3
@@ -135,9 +150,17 @@ FileSystem=exFAT
 AllocationSize=32K
 DriveVolume=VOX BOOKS
 SetDriveVolume=1
+TestDestinationDrive=1
+OverwriteFiles=1
+VerifyDontHalt=1
 USBModel=^(Vox|VX-)
 USBSize=16GB;32GB;64GB
 SpeechWhiteList=chapter;part
+Check2Kind=FILE
+Check2Type=ANY
+Check2Tone=ERROR
+Check2Rule=\.(mp3|m4b|ogg)$
+Check2Text=The project puts no book on the drive
 Check3Kind=FILE
 Check3Type=NONE
 Check3Tone=ERROR
@@ -146,5 +169,5 @@ Check3Text=Every chapter must lie in a book folder
 Check4Kind=FILE
 Check4Type=NONE
 Check4Tone=EXCLUDE
-Check4Rule=\.(m3u|pls|cue)$
-Check4Text=Playlists are left out: the reader cannot open them
+Check4Rule=(^|\\)\._
+Check4Text=Resource files that other computers leave beside the chapters are left out
