@@ -23,8 +23,7 @@ TEST_F(DefinitionFiles, NoFilesGiveEmptyStores) {
 }
 
 TEST_F(DefinitionFiles, OverlaysMergeInSortedOrderOverTheMainFile) {
-    WriteProgram("dnxcopy.ctl",
-                 "\xEF\xBB\xBF; main\n[Common]\nA=main\nB=main\nC=main\n[Alpha]\nTitle=Alpha\n");
+    WriteProgram("dnxcopy.ctl", "\xEF\xBB\xBF[Common]\nA=main\nB=main\nC=main\n[Alpha]\nTitle=Alpha\n");
     // Sorted without regard to case: "a" before "B" before "c".
     WriteShared("DNXCopy-c.ctl", "[Common]\nC=c\n[Gamma]\nTitle=Gamma\n");
     WriteShared("dnxcopy-a.ctl", "[common]\nB = a\nC=a\n[Beta]\nTitle=Beta\n");
