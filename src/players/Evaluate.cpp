@@ -455,11 +455,11 @@ QString HexText(double x, int digits) {
     return PadWithZeros(QString::number(value, 16).toUpper(), digits) + QChar(u'h');
 }
 
-QString FormatNumber(double x, const QString& spec) {
-    if (spec.isEmpty())
+QString FormatNumber(double x, const QString& formatCode) {
+    if (formatCode.isEmpty())
         return QString();
-    const char16_t kind = AsciiUpper(spec[0]);
-    const auto parsed = ParseInteger(QStringView(spec).sliced(1));
+    const char16_t kind = AsciiUpper(formatCode[0]);
+    const auto parsed = ParseInteger(QStringView(formatCode).sliced(1));
     // A text of thousands of digits helps nobody and would cost memory.
     const int digits = parsed ? std::clamp(*parsed, 0, 18) : 0;
     switch (kind) {
