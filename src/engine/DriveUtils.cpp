@@ -298,7 +298,7 @@ std::unique_ptr<IVolumeHandle> OpenVolume(IVolumeServices& services, const QStri
         return nullptr;
     if (services.IsSystemVolume(path))
         return nullptr;
-    return services.OpenVolume(path, type != dtCDROM);
+    return services.OpenVolume(path);
 }
 
 bool EjectVolume(IVolumeServices& services, const QString& path, const TWaitFunction& wait) {

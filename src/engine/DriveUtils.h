@@ -75,9 +75,8 @@ QString GetJunctionTarget(IVolumeServices& services, const QString& path);
 // target.
 int DriveImageIndex(IVolumeServices& services, const QString& path, quint16& driveType, QString& mountPoint);
 
-// Opens the path's volume for the eject steps: read and write for removable and fixed drives,
-// read for CD-ROMs; no handle for other types and for a volume of the system. Raises EOSError
-// when the system refuses.
+// Opens the path's volume for the eject steps: only removable drives, fixed drives and CD-ROMs,
+// never a volume of the system (no handle). Raises EOSError when the system refuses.
 std::unique_ptr<IVolumeHandle> OpenVolume(IVolumeServices& services, const QString& path);
 
 using TWaitFunction = std::function<void(int milliseconds)>;

@@ -80,6 +80,6 @@ public:
     virtual std::optional<TVolumeInformation> VolumeInformation(const QString& path) = 0;
     // Model and serial of the USB drive holding the path's volume; empty texts when unknown.
     virtual TUSBDetails USBDetails(const QString& path) = 0;
-    // Opens the path's volume; raises EOSError when the system refuses.
-    virtual std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path, bool writeAccess) = 0;
+    // Opens the path's volume for the eject steps; raises EOSError when the system refuses.
+    virtual std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) = 0;
 };

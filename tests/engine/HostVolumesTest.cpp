@@ -157,7 +157,7 @@ TEST_F(HostVolumes, ImageIndexTypeAndMountTarget) {
 
 TEST_F(HostVolumes, EjectLocksDismountsAndEjects) {
     EXPECT_TRUE(EjectVolume(Host, "/media/op/STICK", [](int) { FAIL() << "no wait expected"; }));
-    EXPECT_EQ(Host.Calls, QStringList({"Open /media/op/STICK rw", "Lock", "Dismount", "Eject", "Close"}));
+    EXPECT_EQ(Host.Calls, QStringList({"Open /media/op/STICK", "Lock", "Dismount", "Eject", "Close"}));
 }
 
 TEST_F(HostVolumes, EjectRetriesTheLockEveryHalfSecond) {
@@ -185,14 +185,14 @@ TEST_F(HostVolumes, EjectOpensOnlyDrivesThatCanBeEjected) {
     EXPECT_FALSE(EjectVolume(Host, "/media/op/gone", [](int) {}));
     EXPECT_TRUE(Host.Calls.isEmpty());
     EXPECT_TRUE(EjectVolume(Host, "/media/cd", [](int) {}));
-    EXPECT_EQ(Host.Calls.first(), "Open /media/cd r");
+    EXPECT_EQ(Host.Calls.first(), "Open /media/cd");
 }
 
 TEST_F(HostVolumes, EjectFailuresAreRaisedAndTheVolumeIsReleased) {
     struct {
         int TFakeVolume::*Error;
         const char* LastStep;
-    } const cases[] = {{&TFakeVolume::OpenError, "Open /media/op/BAD rw"},
+    } const cases[] = {{&TFakeVolume::OpenError, "Open /media/op/BAD"},
                        {&TFakeVolume::DismountError, "Close"},
                        {&TFakeVolume::EjectError, "Close"}};
     for (const auto& c : cases) {

@@ -118,10 +118,9 @@ TUSBDetails TFakeVolumeServices::USBDetails(const QString& path) {
     return volume ? volume->USB : TUSBDetails();
 }
 
-std::unique_ptr<IVolumeHandle> TFakeVolumeServices::OpenVolume(const QString& path, bool writeAccess) {
+std::unique_ptr<IVolumeHandle> TFakeVolumeServices::OpenVolume(const QString& path) {
     TFakeVolume* volume = VolumeOf(path);
-    Calls.append(QStringLiteral("Open ") + path +
-                 (writeAccess ? QStringLiteral(" rw") : QStringLiteral(" r")));
+    Calls.append(QStringLiteral("Open ") + path);
     if (!volume)
         Raise(ENOENT, path);
     Raise(volume->OpenError, path);

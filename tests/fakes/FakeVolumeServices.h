@@ -41,7 +41,7 @@ public:
     std::optional<TDiskFreeSpace> DiskFreeSpace(const QString& path) override;
     std::optional<TVolumeInformation> VolumeInformation(const QString& path) override;
     TUSBDetails USBDetails(const QString& path) override;
-    std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path, bool writeAccess) override;
+    std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
 
 private:
     TFakeVolume* VolumeOf(const QString& path);

@@ -1,0 +1,7 @@
+#include "HostServices.h"
+
+#include "LinuxVolumeServices.h"
+
+std::unique_ptr<IVolumeServices> CreateHostVolumeServices() {
+    return std::make_unique<TLinuxVolumeServices>();
+}

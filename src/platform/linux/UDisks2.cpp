@@ -1,0 +1,122 @@
+#include "UDisks2.h"
+
+#include <cerrno>
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+#include "OSError.h"
+
+namespace {
+
+const QString BlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString DriveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
+const QString FilesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString ManagerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
+const QString ManagerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
+const QString ErrorPrefix = QStringLiteral("org.freedesktop.UDisks2.Error.");
+
+// Unmounting flushes what is still cached for the drive, which may take minutes.
+constexpr int SlowCallMilliseconds = 10 * 60 * 1000;
+
+int ErrorCode(const QString& errorName) {
+    if (errorName.startsWith(ErrorPrefix + QStringLiteral("NotAuthorized")))
+        return EACCES;
+    if (errorName == ErrorPrefix + QStringLiteral("DeviceBusy"))
+        return EBUSY;
+    if (errorName == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
+        errorName == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))
+        return ETIMEDOUT;
+    return EIO;
+}
+
+[[noreturn]] void Refused(const QString& what, const QDBusMessage& reply) {
+    throw EOSError(ErrorCode(reply.errorName()),
+                   QStringLiteral("%1 refused by the system: %2").arg(what, reply.errorMessage()));
+}
+
+QString ObjectPathOf(const QVariant& value) {
+    const QString path = value.value<QDBusObjectPath>().path();
+    return path == u'/' ? QString() : path;
+}
+
+} // namespace
+
+TUDisks2::TUDisks2(const QDBusConnection& bus) : FBus(bus) {}
+
+bool TUDisks2::Available() const {
+    if (!FBus.isConnected() || !FBus.interface())
+        return false;
+    const QDBusConnectionInterface* bus = FBus.interface();
+    return bus->isServiceRegistered(UDisks2Service).value() ||
+           bus->activatableServiceNames().value().contains(UDisks2Service);
+}
+
+QString TUDisks2::BlockObject(const QString& deviceNode) const {
+    const QDBusMessage reply = Call(ManagerObject, ManagerInterface, QStringLiteral("ResolveDevice"),
+                                    {QVariantMap{{QStringLiteral("path"), deviceNode}}, QVariantMap()});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QList<QDBusObjectPath> objects = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first());
+    return objects.isEmpty() ? QString() : objects.first().path();
+}
+
+bool TUDisks2::Unmount(const QString& blockObject) const {
+    const QDBusMessage reply = Call(blockObject, FilesystemInterface, QStringLiteral("Unmount"),
+                                    {QVariantMap()}, SlowCallMilliseconds);
+    if (reply.type() == QDBusMessage::ReplyMessage ||
+        reply.errorName() == ErrorPrefix + QStringLiteral("NotMounted"))
+        return true;
+    if (reply.errorName() == ErrorPrefix + QStringLiteral("DeviceBusy"))
+        return false;
+    Refused(QStringLiteral("Unmounting ") + blockObject, reply);
+}
+
+QString TUDisks2::DriveObject(const QString& blockObject) const {
+    return ObjectPathOf(Property(blockObject, BlockInterface, QStringLiteral("Drive")));
+}
+
+TUSBDetails TUDisks2::USBDetails(const QString& driveObject) const {
+    if (driveObject.isEmpty() ||
+        Property(driveObject, DriveInterface, QStringLiteral("ConnectionBus")).toString() != u"usb")
+        return {};
+    const QString vendor =
+        Property(driveObject, DriveInterface, QStringLiteral("Vendor")).toString().trimmed();
+    const QString model = Property(driveObject, DriveInterface, QStringLiteral("Model")).toString().trimmed();
+    return {(vendor + u' ' + model).trimmed(),
+            Property(driveObject, DriveInterface, QStringLiteral("Serial")).toString().trimmed()};
+}
+
+void TUDisks2::Eject(const QString& driveObject) const {
+    QString method;
+    if (Property(driveObject, DriveInterface, QStringLiteral("Ejectable")).toBool())
+        method = QStringLiteral("Eject");
+    else if (Property(driveObject, DriveInterface, QStringLiteral("CanPowerOff")).toBool())
+        method = QStringLiteral("PowerOff");
+    else
+        throw EOSError(ENOTSUP, QStringLiteral("%1 can neither be ejected nor powered off").arg(driveObject));
+    const QDBusMessage reply =
+        Call(driveObject, DriveInterface, method, {QVariantMap()}, SlowCallMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        Refused(method + u' ' + driveObject, reply);
+}
+
+QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {
+    const QDBusMessage reply = Call(object, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {interface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+QDBusMessage TUDisks2::Call(const QString& object, const QString& interface, const QString& method,
+                            const QVariantList& arguments, int timeoutMilliseconds) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(UDisks2Service, object, interface, method);
+    message.setArguments(arguments);
+    // A desktop user may be asked by the system for permission.
+    message.setInteractiveAuthorizationAllowed(true);
+    return FBus.call(message, QDBus::Block, timeoutMilliseconds);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QString>
+#include <QVariant>
+
+#include "IVolumeServices.h"
+
+inline const QString UDisks2Service = QStringLiteral("org.freedesktop.UDisks2");
+
+// Blocking calls on the UDisks2 service, which lets a desktop user unmount and eject removable
+// drives within the system's policy. Failures the system reports are raised as EOSError with
+// its message. Used on the main thread.
+class TUDisks2 {
+public:
+    explicit TUDisks2(const QDBusConnection& bus = QDBusConnection::systemBus());
+
+    // True when the service runs or can be started on demand.
+    bool Available() const;
+    // The block object of a device node; empty when the service does not know it.
+    QString BlockObject(const QString& deviceNode) const;
+    // Unmounts the block's file system wherever it is mounted; false while it is in use.
+    bool Unmount(const QString& blockObject) const;
+    // The drive object a block belongs to; empty when there is none.
+    QString DriveObject(const QString& blockObject) const;
+    // Vendor and model, and serial, of a drive connected by USB; empty texts otherwise.
+    TUSBDetails USBDetails(const QString& driveObject) const;
+    // Ejects the drive's medium, or powers the drive off when it has none to eject.
+    void Eject(const QString& driveObject) const;
+
+private:
+    QVariant Property(const QString& object, const QString& interface, const QString& name) const;
+    QDBusMessage Call(const QString& object, const QString& interface, const QString& method,
+                      const QVariantList& arguments, int timeoutMilliseconds = -1) const;
+
+    QDBusConnection FBus;
+};
