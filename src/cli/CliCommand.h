@@ -32,3 +32,4 @@ struct TCliCommand {
 void WriteOut(const QByteArray& bytes);
 
 QList<TCliCommand> ProjectCommands();
+QList<TCliCommand> PlayerCommands();

@@ -6,11 +6,13 @@
 
 #include "CliCommand.h"
 #include "QelApplication.h"
+#include "QelTranslate.h"
+#include "VelmoCopyPlayers.h"
 #include "VelmoConst.h"
 
 namespace {
 
-QList<TCliCommand> AllCommands() { return ProjectCommands(); }
+QList<TCliCommand> AllCommands() { return ProjectCommands() + PlayerCommands(); }
 
 QString UsageText(const QList<TCliCommand>& commands) {
     QString text = QStringLiteral("Usage: dnxcopy-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     // The user's settings are read, never written: the tool leaves them to the program.
     LoadSettings();
+    SetLanguage(QString(), SettingsFile());
+    LoadPlayerDefinitions();
+    for (const QString& note : PlayerDefinitionNotes())
+        WriteErr(note + '\n');
     const QList<TCliCommand> commands = AllCommands();
     QStringList args = app.arguments().mid(1);
 

@@ -109,6 +109,16 @@ TEST_F(CliTest, ResaveWritesExactlyWhatShowPrints) {
     EXPECT_FALSE(FDir.Read("in.dnxcopy").contains("MultiLevelFolders"));
 }
 
+TEST_F(CliTest, PlayersListsTheShippedDefinitions) {
+    const TRun r = Run({"players"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    const QList<QByteArray> lines = r.Out.split('\n');
+    EXPECT_TRUE(lines[0].startsWith("Custom\t"));
+    // Each line: code, title, structures.
+    for (const QByteArray& line : lines.mid(0, lines.size() - 1))
+        EXPECT_EQ(line.count('\t'), 2) << line.toStdString();
+}
+
 TEST_F(CliTest, ResaveIntoMissingFolderFails) {
     const QString source = FDir.Write("in.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=X", ""}));
     const TRun r = Run({"resave", source, FDir.File("no/such/folder/out.dnxcopy")});
