@@ -2,8 +2,12 @@
 
 #include <memory>
 
+class IDeviceEvents;
 class IVolumeServices;
 
 // The host's implementations of the interfaces the layers above declare; the build picks the
 // host's sources.
 std::unique_ptr<IVolumeServices> CreateHostVolumeServices();
+// Volume arrival and removal notices for the main thread: from UDisks2 where it runs, else from
+// the mount table and udev.
+std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents();

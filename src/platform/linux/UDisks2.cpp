@@ -3,18 +3,17 @@
 #include <cerrno>
 
 #include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QFile>
 
 #include "OSError.h"
 
 namespace {
 
-const QString BlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
-const QString DriveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
-const QString FilesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
 const QString ManagerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
 const QString ManagerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
 const QString ErrorPrefix = QStringLiteral("org.freedesktop.UDisks2.Error.");
@@ -45,6 +44,28 @@ QString ObjectPathOf(const QVariant& value) {
 
 } // namespace
 
+void RegisterUDisks2Types() {
+    qDBusRegisterMetaType<TDBusInterfaces>();
+    qDBusRegisterMetaType<TDBusObjects>();
+    qDBusRegisterMetaType<QByteArrayList>();
+}
+
+QStringList DecodeMountPoints(const QVariant& value) {
+    QByteArrayList raw;
+    if (value.canConvert<QDBusArgument>())
+        value.value<QDBusArgument>() >> raw;
+    else
+        raw = value.value<QByteArrayList>();
+    QStringList points;
+    for (QByteArray bytes : raw) {
+        while (bytes.endsWith('\0'))
+            bytes.chop(1);
+        if (!bytes.isEmpty())
+            points.append(QFile::decodeName(bytes));
+    }
+    return points;
+}
+
 TUDisks2::TUDisks2(const QDBusConnection& bus) : FBus(bus) {}
 
 bool TUDisks2::Available() const {
@@ -65,7 +86,7 @@ QString TUDisks2::BlockObject(const QString& deviceNode) const {
 }
 
 bool TUDisks2::Unmount(const QString& blockObject) const {
-    const QDBusMessage reply = Call(blockObject, FilesystemInterface, QStringLiteral("Unmount"),
+    const QDBusMessage reply = Call(blockObject, UDisks2Filesystem, QStringLiteral("Unmount"),
                                     {QVariantMap()}, SlowCallMilliseconds);
     if (reply.type() == QDBusMessage::ReplyMessage ||
         reply.errorName() == ErrorPrefix + QStringLiteral("NotMounted"))
@@ -76,30 +97,28 @@ bool TUDisks2::Unmount(const QString& blockObject) const {
 }
 
 QString TUDisks2::DriveObject(const QString& blockObject) const {
-    return ObjectPathOf(Property(blockObject, BlockInterface, QStringLiteral("Drive")));
+    return ObjectPathOf(Property(blockObject, UDisks2Block, QStringLiteral("Drive")));
 }
 
 TUSBDetails TUDisks2::USBDetails(const QString& driveObject) const {
     if (driveObject.isEmpty() ||
-        Property(driveObject, DriveInterface, QStringLiteral("ConnectionBus")).toString() != u"usb")
+        Property(driveObject, UDisks2Drive, QStringLiteral("ConnectionBus")).toString() != u"usb")
         return {};
-    const QString vendor =
-        Property(driveObject, DriveInterface, QStringLiteral("Vendor")).toString().trimmed();
-    const QString model = Property(driveObject, DriveInterface, QStringLiteral("Model")).toString().trimmed();
+    const QString vendor = Property(driveObject, UDisks2Drive, QStringLiteral("Vendor")).toString().trimmed();
+    const QString model = Property(driveObject, UDisks2Drive, QStringLiteral("Model")).toString().trimmed();
     return {(vendor + u' ' + model).trimmed(),
-            Property(driveObject, DriveInterface, QStringLiteral("Serial")).toString().trimmed()};
+            Property(driveObject, UDisks2Drive, QStringLiteral("Serial")).toString().trimmed()};
 }
 
 void TUDisks2::Eject(const QString& driveObject) const {
     QString method;
-    if (Property(driveObject, DriveInterface, QStringLiteral("Ejectable")).toBool())
+    if (Property(driveObject, UDisks2Drive, QStringLiteral("Ejectable")).toBool())
         method = QStringLiteral("Eject");
-    else if (Property(driveObject, DriveInterface, QStringLiteral("CanPowerOff")).toBool())
+    else if (Property(driveObject, UDisks2Drive, QStringLiteral("CanPowerOff")).toBool())
         method = QStringLiteral("PowerOff");
     else
         throw EOSError(ENOTSUP, QStringLiteral("%1 can neither be ejected nor powered off").arg(driveObject));
-    const QDBusMessage reply =
-        Call(driveObject, DriveInterface, method, {QVariantMap()}, SlowCallMilliseconds);
+    const QDBusMessage reply = Call(driveObject, UDisks2Drive, method, {QVariantMap()}, SlowCallMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage)
         Refused(method + u' ' + driveObject, reply);
 }

@@ -2,12 +2,28 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "IVolumeServices.h"
 
 inline const QString UDisks2Service = QStringLiteral("org.freedesktop.UDisks2");
+inline const QString UDisks2Root = QStringLiteral("/org/freedesktop/UDisks2");
+inline const QString UDisks2Block = QStringLiteral("org.freedesktop.UDisks2.Block");
+inline const QString UDisks2Drive = QStringLiteral("org.freedesktop.UDisks2.Drive");
+inline const QString UDisks2Filesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+
+// Interfaces of one object with their properties, and the objects of an object manager.
+using TDBusInterfaces = QMap<QString, QVariantMap>;
+using TDBusObjects = QMap<QDBusObjectPath, TDBusInterfaces>;
+
+// Makes the D-Bus forms of the types above known to Qt; once per process is enough.
+void RegisterUDisks2Types();
+// A file system's MountPoints property (byte strings ending in a zero byte) as paths.
+QStringList DecodeMountPoints(const QVariant& value);
 
 // Blocking calls on the UDisks2 service, which lets a desktop user unmount and eject removable
 // drives within the system's policy. Failures the system reports are raised as EOSError with

@@ -1,0 +1,89 @@
+#include "UDisks2DeviceEvents.h"
+
+#include <QDBusArgument>
+#include <QDBusReply>
+
+#include "UDisks2.h"
+
+namespace {
+
+const QString ObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+} // namespace
+
+TUDisks2DeviceEvents::TUDisks2DeviceEvents(const QDBusConnection& bus, QObject* parent)
+    : IDeviceEvents(parent), FBus(bus) {
+    RegisterUDisks2Types();
+    // Qt's D-Bus signals connect by slot signature only.
+    FBus.connect(UDisks2Service, UDisks2Root, ObjectManager, QStringLiteral("InterfacesAdded"), this,
+                 SLOT(OnInterfacesAdded(QDBusMessage)));
+    FBus.connect(UDisks2Service, UDisks2Root, ObjectManager, QStringLiteral("InterfacesRemoved"), this,
+                 SLOT(OnInterfacesRemoved(QDBusMessage)));
+    FBus.connect(UDisks2Service, QString(), Properties, QStringLiteral("PropertiesChanged"), this,
+                 SLOT(OnPropertiesChanged(QDBusMessage)));
+
+    const QDBusMessage call = QDBusMessage::createMethodCall(UDisks2Service, UDisks2Root, ObjectManager,
+                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = FBus.call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return;
+    const TDBusObjects objects = qdbus_cast<TDBusObjects>(reply.arguments().first());
+    QMap<QString, QStringList> present;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const QString object = it.key().path();
+        for (auto interface = it.value().cbegin(); interface != it.value().cend(); ++interface)
+            Apply(object, interface.value(), interface.key());
+        if (FBlocks.contains(object) && !FBlocks[object].System)
+            present[object] = FBlocks[object].MountPoints;
+    }
+    // What is there already is not news.
+    FTracker.Reset(present);
+}
+
+void TUDisks2DeviceEvents::OnInterfacesAdded(const QDBusMessage& message) {
+    if (message.arguments().size() < 2)
+        return;
+    const QString object = message.arguments()[0].value<QDBusObjectPath>().path();
+    const TDBusInterfaces interfaces = qdbus_cast<TDBusInterfaces>(message.arguments()[1]);
+    for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
+        Apply(object, it.value(), it.key());
+    Report(object);
+}
+
+void TUDisks2DeviceEvents::OnInterfacesRemoved(const QDBusMessage& message) {
+    if (message.arguments().size() < 2)
+        return;
+    const QString object = message.arguments()[0].value<QDBusObjectPath>().path();
+    const QStringList interfaces = message.arguments()[1].toStringList();
+    if (interfaces.contains(UDisks2Block))
+        FBlocks.remove(object);
+    else if (interfaces.contains(UDisks2Filesystem) && FBlocks.contains(object))
+        FBlocks[object].MountPoints.clear();
+    Report(object);
+}
+
+void TUDisks2DeviceEvents::OnPropertiesChanged(const QDBusMessage& message) {
+    if (message.arguments().size() < 2)
+        return;
+    Apply(message.path(), qdbus_cast<QVariantMap>(message.arguments()[1]), message.arguments()[0].toString());
+    Report(message.path());
+}
+
+void TUDisks2DeviceEvents::Apply(const QString& object, const QVariantMap& changed,
+                                 const QString& interface) {
+    if (interface == UDisks2Block && changed.contains(QStringLiteral("HintSystem")))
+        FBlocks[object].System = changed.value(QStringLiteral("HintSystem")).toBool();
+    else if (interface == UDisks2Filesystem && changed.contains(QStringLiteral("MountPoints")))
+        FBlocks[object].MountPoints = DecodeMountPoints(changed.value(QStringLiteral("MountPoints")));
+}
+
+void TUDisks2DeviceEvents::Report(const QString& object) {
+    const TBlock block = FBlocks.value(object);
+    const TMountPointTracker::TChange change =
+        FTracker.Set(object, block.System ? QStringList() : block.MountPoints);
+    if (!change.Removed.isEmpty())
+        emit VolumesRemoved(change.Removed);
+    if (!change.Arrived.isEmpty())
+        emit VolumesArrived(change.Arrived);
+}
