@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libpcre2-dev libxxhash-dev libssl-dev libtag1-dev
   libespeak-ng-dev espeak-ng-data lame
-  libudev-dev libblkid-dev udisks2 dosfstools exfatprogs exfat-fuse ntfs-3g
+  libudev-dev libblkid-dev udisks2 dbus-daemon dosfstools exfatprogs exfat-fuse ntfs-3g
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-mp3
 )

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "DriveUtils.h"
+#include "QelStrings.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ QStringList DriveColumns(IVolumeServices& services, const QString& mountPoint) {
     return {mountPoint,
             DriveTypeName(type),
             info.FileSystem,
-            QString::number(size),
-            QString::number(size - used),
-            QString::number(GetClusterSize(services, mountPoint)),
+            SizeText(size),
+            SizeText(size - used),
+            SizeText(GetClusterSize(services, mountPoint)),
             info.Label,
             model,
             serial};

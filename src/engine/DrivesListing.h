@@ -6,5 +6,6 @@
 
 // The destinations the program would offer on its own, as text lines for the command line: a
 // header, then one line per removable volume with its mount point, drive type, file system,
-// size and free bytes, cluster size, label, USB model and serial. Columns are aligned.
+// size, free space and cluster size as size texts, label, USB model and serial. Columns are
+// aligned.
 QStringList DrivesListing(IVolumeServices& services);

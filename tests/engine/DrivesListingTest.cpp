@@ -40,10 +40,10 @@ TEST(DrivesListing, ListsRemovableVolumesOnly) {
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(Columns(lines[0]), QStringList({"Mount point", "Type", "File system", "Size", "Free", "Cluster",
                                               "Label", "USB model", "USB serial"}));
-    EXPECT_EQ(Columns(lines[1]), QStringList({"/media/op/STICK", "REMOVABLE", "FAT32", "32768000", "8192000",
-                                              "32768", "STICK", "SanDisk Cruzer", "4C5300012307"}));
+    EXPECT_EQ(Columns(lines[1]), QStringList({"/media/op/STICK", "REMOVABLE", "FAT32", "31.3MB", "7.8MB",
+                                              "32KB", "STICK", "SanDisk Cruzer", "4C5300012307"}));
     // A volume that answers nothing still shows where it is.
-    EXPECT_EQ(Columns(lines[2]), QStringList({"/media/op/BLANK", "REMOVABLE", "0", "0", "0"}));
+    EXPECT_EQ(Columns(lines[2]), QStringList({"/media/op/BLANK", "REMOVABLE", "none", "none", "none"}));
     // Columns line up under the header.
     EXPECT_EQ(lines[1].indexOf("REMOVABLE"), lines[0].indexOf("Type"));
     EXPECT_EQ(lines[1].indexOf("SanDisk"), lines[0].indexOf("USB model"));
