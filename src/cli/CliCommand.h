@@ -33,3 +33,4 @@ void WriteOut(const QByteArray& bytes);
 
 QList<TCliCommand> ProjectCommands();
 QList<TCliCommand> PlayerCommands();
+QList<TCliCommand> DriveCommands();

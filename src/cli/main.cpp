@@ -12,7 +12,7 @@
 
 namespace {
 
-QList<TCliCommand> AllCommands() { return ProjectCommands() + PlayerCommands(); }
+QList<TCliCommand> AllCommands() { return ProjectCommands() + PlayerCommands() + DriveCommands(); }
 
 QString UsageText(const QList<TCliCommand>& commands) {
     QString text = QStringLiteral("Usage: dnxcopy-cli COMMAND [ARGUMENTS]\n\nCommands:\n");

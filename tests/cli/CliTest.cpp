@@ -119,6 +119,18 @@ TEST_F(CliTest, PlayersListsTheShippedDefinitions) {
         EXPECT_EQ(line.count('\t'), 2) << line.toStdString();
 }
 
+TEST_F(CliTest, DrivesNeverOffersTheSystemVolumes) {
+    const TRun r = Run({"drives"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    const QList<QByteArray> lines = r.Out.split('\n');
+    EXPECT_TRUE(lines[0].startsWith("Mount point"));
+    for (const QByteArray& line : lines.mid(1)) {
+        const QByteArray mount = line.split(' ').value(0);
+        for (const char* system : {"/", "/boot", "/usr", "/var", "/home"})
+            EXPECT_NE(mount, system) << line.toStdString();
+    }
+}
+
 TEST_F(CliTest, ResaveIntoMissingFolderFails) {
     const QString source = FDir.Write("in.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=X", ""}));
     const TRun r = Run({"resave", source, FDir.File("no/such/folder/out.dnxcopy")});
