@@ -7,6 +7,7 @@
 
 #include "OpenProjects.h"
 #include "ProjectPaths.h"
+#include "QelMsgDlg.h"
 #include "QelStrings.h"
 #include "VelmoConst.h"
 
@@ -195,6 +196,20 @@ TVelmoProject::TVelmoProject(const QString& AProjectTitle) {
 
 TVelmoProject::~TVelmoProject() {
     OpenProjects().Remove(this);
+}
+
+bool TVelmoProject::OkToClose(IProjectFileDialog& dialog) {
+    if (!Modified)
+        return true;
+    switch (AskYesNoCancel(2020, {FProjectTitle})) {
+    case mrYes:
+        Save(dialog);
+        return !Modified;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString TVelmoProject::GetFileDir() const {

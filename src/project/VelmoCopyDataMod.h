@@ -236,6 +236,9 @@ public:
     int FTrackAnnouncementIndex = 0;
     int FTrackEndSignalIndex = 0;
 
+    // Asks through the message dialog host whether unsaved changes are saved (message 2020);
+    // saving may ask for a file name through the dialog given.
+    bool OkToClose(IProjectFileDialog& dialog);
     QString GetFileDir() const;
     QString GetFileName() const;
 
