@@ -1,5 +1,7 @@
 #include "DriveUtils.h"
 
+#include "WordLists.h"
+
 #include <QThread>
 
 namespace {
@@ -159,23 +161,12 @@ QString DeviceTypeName(std::optional<int> deviceType) {
     }
 }
 
-bool MatchesExtensionList(const QString& extension, const QString& list) {
-    if (list.isEmpty())
-        return true;
-    if (list == u'0')
-        return false;
-    const QString bare = extension.startsWith(u'.') ? extension.mid(1) : extension;
-    if (bare.isEmpty())
-        return false;
-    return (u';' + list.toLower() + u';').contains(u';' + bare.toLower() + u';');
-}
-
 bool IsAudioFile(const QString& fileName) {
-    return MatchesExtensionList(ExtensionOf(fileName), AudioExtensions);
+    return WordInList(ExtensionOf(fileName), AudioExtensions);
 }
 
 bool IsVideoFile(const QString& fileName) {
-    return MatchesExtensionList(ExtensionOf(fileName), VideoExtensions);
+    return WordInList(ExtensionOf(fileName), VideoExtensions);
 }
 
 bool IsMediaFile(const QString& fileName) {

@@ -33,8 +33,6 @@ QString DeviceEventName(int eventCode);
 QString DeviceTypeName(std::optional<int> deviceType);
 
 // ---- Media files by extension.
-// The extension may carry its leading ".". An empty list matches everything, "0" nothing.
-bool MatchesExtensionList(const QString& extension, const QString& list);
 bool IsAudioFile(const QString& fileName);
 bool IsVideoFile(const QString& fileName);
 bool IsMediaFile(const QString& fileName);

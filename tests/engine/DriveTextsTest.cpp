@@ -42,19 +42,6 @@ TEST(DriveTexts, DeviceTypeNames) {
         EXPECT_EQ(DeviceTypeName(type), QString::fromUtf8(text)) << type.value_or(-1);
 }
 
-TEST(MediaFiles, ExtensionLists) {
-    EXPECT_TRUE(MatchesExtensionList(QStringLiteral(".MP3"), QStringLiteral("mp3;wma")));
-    EXPECT_TRUE(MatchesExtensionList(QStringLiteral("wma"), QStringLiteral("MP3;WMA")));
-    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("mp"), QStringLiteral("mp3;wma")));
-    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("3;wm"), QStringLiteral("mp3;wma")));
-    EXPECT_FALSE(MatchesExtensionList(QString(), QStringLiteral("0")));
-    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("mp3"), QStringLiteral("0")));
-    EXPECT_TRUE(MatchesExtensionList(QString(), QString()));
-    EXPECT_TRUE(MatchesExtensionList(QStringLiteral("xyz"), QString()));
-    EXPECT_FALSE(MatchesExtensionList(QString(), QStringLiteral("mp3")));
-    EXPECT_FALSE(MatchesExtensionList(QStringLiteral("."), QStringLiteral("mp3")));
-}
-
 TEST(MediaFiles, AudioAndVideoByExtension) {
     struct {
         const char* Name;

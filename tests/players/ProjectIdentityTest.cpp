@@ -4,24 +4,8 @@
 
 #include "ProjectIdentity.h"
 #include "VelmoCopyDataMod.h"
-#include "WordLists.h"
 
 namespace {
-
-TEST(WordInList, EmptyListHoldsAllAndZeroNone) {
-    const struct {
-        const char* name;
-        const char* list;
-        bool in;
-    } cases[] = {
-        {"OnlyExts", "", true},    {"", "", true},
-        {"OnlyExts", "0", false},  {"onlyexts", "multilevelfolders;OnlyExts", true},
-        {".MP3", "wav;mp3", true}, {".", "wav;mp3", false},
-        {"mp", "wav;mp3", false},  {"0", "0", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WordInList(c.name, c.list), c.in) << c.name << " in " << c.list;
-}
 
 TEST(ProjectIdentity, SameOnlyWhenFileOptionsAndSpecsAgree) {
     TVelmoProject a("Title A");

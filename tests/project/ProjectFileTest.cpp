@@ -1,7 +1,4 @@
-#include <csignal>
 #include <functional>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +14,7 @@
 #include "QelDateTime.h"
 #include "QelSysUtils.h"
 #include "SettingsGuard.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "VelmoCopyDataMod.h"
 
@@ -28,25 +26,6 @@ QByteArray FileText(const QStringList& lines) {
     return Bom + (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
-// The process may not grow files beyond a few bytes, so a write fails midway like on a full disk.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = FSaved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    void (*FOldHandler)(int) = nullptr;
-};
 
 // Answers the save dialog from a list, then cancels; remembers what it was shown.
 class TFakeFileDialog : public IProjectFileDialog {

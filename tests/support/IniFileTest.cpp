@@ -1,7 +1,3 @@
-#include <csignal>
-
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -10,6 +6,7 @@
 #include <QTime>
 
 #include "QelIniFiles.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 namespace {
@@ -332,31 +329,12 @@ TEST_F(IniFileOnDisk, UnwritableTargetThrowsAndCreatesNothing) {
     EXPECT_EQ(FDir.Read("store.ini"), Original);
 }
 
-// The process may not grow files beyond a few bytes: the write fails midway, like a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = FSaved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    void (*FOldHandler)(int) = nullptr;
-};
 
 TEST_F(IniFileOnDisk, FailedWriteLeavesTheOldFile) {
     TQelIniFile ini(FPath);
     ini.WriteString("S", "k", QString(100000, u'x'));
     {
-        FileSizeLimit limit(4096);
+        TFileSizeLimit limit(4096);
         EXPECT_THROW(ini.UpdateFile(), EQelIniFileError);
     }
     EXPECT_EQ(FDir.Read("store.ini"), Original);
