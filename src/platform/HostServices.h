@@ -3,6 +3,7 @@
 #include <memory>
 
 class IDeviceEvents;
+class ISpeechEngine;
 class IVolumeServices;
 
 // The host's implementations of the interfaces the layers above declare; the build picks the
@@ -11,3 +12,5 @@ std::unique_ptr<IVolumeServices> CreateHostVolumeServices();
 // Volume arrival and removal notices for the main thread: from UDisks2 where it runs, else from
 // the mount table and udev.
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents();
+// The eSpeak NG library; only one engine may exist at a time.
+std::unique_ptr<ISpeechEngine> CreateHostSpeechEngine();

@@ -1,5 +1,6 @@
 #include "HostServices.h"
 
+#include "EspeakEngine.h"
 #include "LinuxVolumeServices.h"
 #include "MountDeviceEvents.h"
 #include "UDisks2.h"
@@ -13,4 +14,8 @@ std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents() {
     if (TUDisks2().Available())
         return std::make_unique<TUDisks2DeviceEvents>();
     return std::make_unique<TMountDeviceEvents>();
+}
+
+std::unique_ptr<ISpeechEngine> CreateHostSpeechEngine() {
+    return std::make_unique<TEspeakEngine>();
 }
