@@ -5,8 +5,10 @@
 #include <QTextStream>
 
 #include "CliCommand.h"
+#include "HostServices.h"
 #include "QelApplication.h"
 #include "QelTranslate.h"
+#include "SpeechModule.h"
 #include "VelmoCopyPlayers.h"
 #include "VelmoConst.h"
 
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     LoadPlayerDefinitions();
     for (const QString& note : PlayerDefinitionNotes())
         WriteErr(note + '\n');
+    TSpeechDataModule speech(CreateHostSpeechEngine(), TSpeechSetup::ForUser());
+    SetSpeechClips(&speech);
     const QList<TCliCommand> commands = AllCommands();
     QStringList args = app.arguments().mid(1);
 
