@@ -117,4 +117,22 @@ TEST_F(Espeak, MakesWavAndMp3ClipsOfTheSameSpeech) {
     EXPECT_LT(ms, wav.Seconds() * 1000 * 1.3);
 }
 
+TEST_F(Espeak, EmptyTextGivesAClipOfSilence) {
+    TTempDir cache;
+    const QString lame = QStandardPaths::findExecutable("lame");
+    if (lame.isEmpty())
+        GTEST_SKIP() << "the MP3 encoder \"lame\" is not installed";
+    QStringList errors;
+    SetQelErrorLogHook([&errors](const QString& line) { errors << line; });
+    TSpeechDataModule module(std::move(FEngine), {cache.Path(), {"en"}, lame});
+    module.MakeWavFromText("", cache.File("empty.wav"), false, 0);
+    module.MakeMp3FromText("", cache.File("empty.mp3"), false, 0);
+    SetQelErrorLogHook({});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const TWavClip wav = ReadWavClip(cache.File("empty.wav"));
+    ASSERT_TRUE(wav.Valid);
+    EXPECT_LT(Peak(wav.Samples), 1000);
+    EXPECT_GT(Mp3DurationMs(cache.File("empty.mp3")), 0);
+}
+
 } // namespace
