@@ -76,6 +76,13 @@ public:
     bool Excluded = false;
     int Failures = 0;
     QString FailText;
+    // The source as it reads once its title tags are stripped, found by the first worker that
+    // needs it (under RecordLock) when the project strips title tags: whether stripping changes
+    // it, and then its size and content hash.
+    bool StrippedKnown = false;
+    bool Stripped = false;
+    qint64 StrippedSize = 0;
+    QString StrippedHash;
     QMutex RecordLock;
 
     void Lock() { RecordLock.lock(); }

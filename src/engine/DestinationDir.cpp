@@ -1,0 +1,171 @@
+#include "DestinationDir.h"
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+
+namespace {
+
+QByteArray Encoded(const QString& name) {
+    return name.toUtf8();
+}
+
+} // namespace
+
+TFd& TFd::operator=(TFd&& other) noexcept {
+    if (this != &other) {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = other.Release();
+    }
+    return *this;
+}
+
+TFd::~TFd() {
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+int TFd::Release() {
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+}
+
+TDestinationDir::TDestinationDir(const QString& rootPath) {
+    FRoot = TFd(::open(QFile::encodeName(rootPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!FRoot.Valid() || ::fstat(FRoot.Get(), &info) != 0)
+        FRootError = errno;
+    else
+        FDevice = info.st_dev;
+}
+
+std::optional<QStringList> TDestinationDir::SplitPlanned(const QString& planned) {
+    QStringList parts = planned.split(u'\\');
+    // A folder entry ends with the separator; only its last, empty part is allowed.
+    if (parts.last().isEmpty())
+        parts.removeLast();
+    for (const QString& part : std::as_const(parts))
+        if (part.isEmpty() || part == u"." || part == u".." || part.contains(u'/') || part.contains(QChar(0)))
+            return std::nullopt;
+    return parts;
+}
+
+QString TDestinationDir::HostForm(const QString& planned) {
+    return QString(planned).replace(u'\\', u'/');
+}
+
+int TDestinationDir::OpenFolder(const QStringList& components, TFd& folder) const {
+    if (FRootError != 0)
+        return FRootError;
+    TFd current(::fcntl(FRoot.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!current.Valid())
+        return errno;
+    for (const QString& name : components) {
+        TFd next;
+        if (const int error = OpenChildFolder(current.Get(), name, next))
+            return error;
+        current = std::move(next);
+    }
+    folder = std::move(current);
+    return 0;
+}
+
+int TDestinationDir::OpenChildFolder(int parentFd, const QString& name, TFd& folder) const {
+    TFd fd(::openat(parentFd, Encoded(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid())
+        return errno;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0)
+        return errno;
+    if (info.st_dev != FDevice)
+        return EXDEV;
+    folder = std::move(fd);
+    return 0;
+}
+
+int TDestinationDir::CreateChildFolder(int parentFd, const QString& name) const {
+    return ::mkdirat(parentFd, Encoded(name).constData(), 0777) == 0 ? 0 : errno;
+}
+
+int TDestinationDir::CreateFile(int folderFd, const QString& name, TFd& file) const {
+    TFd fd(::openat(folderFd, Encoded(name).constData(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.Valid())
+        return errno;
+    file = std::move(fd);
+    return 0;
+}
+
+int TDestinationDir::OpenFileForRead(int folderFd, const QString& name, TFd& file) const {
+    // Non-blocking so that a planted FIFO cannot hang the job; refused below as no file.
+    TFd fd(::openat(folderFd, Encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid())
+        return errno;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (::fcntl(fd.Get(), F_SETFL, O_RDONLY) != 0)
+        return errno;
+    file = std::move(fd);
+    return 0;
+}
+
+int TDestinationDir::StatEntry(int folderFd, const QString& name, struct stat& info) const {
+    return ::fstatat(folderFd, Encoded(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int TDestinationDir::DeleteFile(int folderFd, const QString& name) const {
+    return ::unlinkat(folderFd, Encoded(name).constData(), 0) == 0 ? 0 : errno;
+}
+
+int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries) const {
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (e == nullptr) {
+            error = errno;
+            break;
+        }
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since the listing was read
+        TDestEntry entry;
+        entry.Name = QFile::decodeName(raw);
+        entry.Hidden = raw.startsWith('.');
+        entry.IsDir = S_ISDIR(info.st_mode) && info.st_dev == FDevice;
+        entry.IsForeign = S_ISDIR(info.st_mode) && info.st_dev != FDevice;
+        entry.IsFile = S_ISREG(info.st_mode);
+        entry.Size = S_ISREG(info.st_mode) ? info.st_size : 0;
+        entry.ModTime = info.st_mtim;
+        entries.push_back(entry);
+    }
+    ::closedir(dir);
+    return error;
+}
+
+int TDestinationDir::SyncAll() const {
+    if (FRootError != 0)
+        return FRootError;
+    return ::syncfs(FRoot.Get()) == 0 ? 0 : errno;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <QString>
+#include <QStringList>
+
+// An owned file descriptor, closed when destroyed.
+class TFd {
+public:
+    TFd() = default;
+    explicit TFd(int fd) : FFd(fd) {}
+    TFd(TFd&& other) noexcept : FFd(other.Release()) {}
+    TFd& operator=(TFd&& other) noexcept;
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    ~TFd();
+
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+    int Release();
+
+private:
+    int FFd = -1;
+};
+
+// One entry of a folder listing, as found (links are not followed).
+struct TDestEntry {
+    QString Name;
+    bool IsDir = false;     // a folder on the destination's own device
+    bool IsForeign = false; // a folder of another device mounted inside: never entered
+    bool IsFile = false;    // a regular file
+    bool Hidden = false;
+    qint64 Size = 0;
+    struct timespec ModTime = {};
+};
+
+// The one place where planned paths (backslash-separated, relative to the destination root)
+// become file-system objects. Every object is reached from the root one component at a time
+// with openat and O_NOFOLLOW, so a planned path can never leave the root: not through "..",
+// an absolute path or a symbolic link, and not onto another mounted device. Failures are errno
+// values. One object per job, used on its worker thread.
+class TDestinationDir {
+public:
+    explicit TDestinationDir(const QString& rootPath);
+
+    // 0 when the root could be opened, else its errno.
+    int RootError() const { return FRootError; }
+    int RootFd() const { return FRoot.Get(); }
+
+    // The components of a planned path; nullopt when one is empty, ".", "..", or holds "/" or NUL.
+    // "" and a trailing backslash stand for folders and give no last component.
+    static std::optional<QStringList> SplitPlanned(const QString& planned);
+    // A planned path in host form, for the log.
+    static QString HostForm(const QString& planned);
+
+    // Opens the folder at the components below the root.
+    int OpenFolder(const QStringList& components, TFd& folder) const;
+    int OpenChildFolder(int parentFd, const QString& name, TFd& folder) const;
+    int CreateChildFolder(int parentFd, const QString& name) const;
+    // Opens a regular file for writing (created or truncated) or for reading.
+    int CreateFile(int folderFd, const QString& name, TFd& file) const;
+    int OpenFileForRead(int folderFd, const QString& name, TFd& file) const;
+    int StatEntry(int folderFd, const QString& name, struct stat& info) const;
+    int DeleteFile(int folderFd, const QString& name) const;
+    // Every entry but "." and ".."; stops with the errno of a failing read.
+    int List(int folderFd, std::vector<TDestEntry>& entries) const;
+    // Writes everything of the destination's file system to the medium.
+    int SyncAll() const;
+
+private:
+    TFd FRoot;
+    dev_t FDevice = 0;
+    int FRootError = 0;
+};

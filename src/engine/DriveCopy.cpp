@@ -1,0 +1,236 @@
+#include "DriveThread.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include "DriveUtils.h"
+#include "Mp3Utils.h"
+#include "OSError.h"
+#include "QelStrings.h"
+#include "QelTranslate.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+constexpr size_t CopyChunkSize = 4 * 1024 * 1024;
+
+QString ProcPath(int fd) {
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+// The 2-second resolution of the FAT file date: odd seconds are rounded down.
+struct timespec FileDateTime(const struct timespec& time) {
+    return {time.tv_sec - (time.tv_sec % 2 + 2) % 2, 0};
+}
+
+} // namespace
+
+void TDriveCopyThread::CopyProject() {
+    if (Terminated())
+        return;
+    const TVelmoProject& project = *FProject;
+    SetState(dsCopying);
+    ReportProgress();
+    LogMain(QStringLiteral("Copying project \"") + project.FProjectTitle + QStringLiteral("\" Totals: ") +
+                TotalsText(project.TargetFileCount(), project.FTargetDirCount),
+            -1);
+    const QDateTime start = QDateTime::currentDateTime();
+    for (int i = 0; i < int(project.FSourceList.size()) && !Terminated(); ++i) {
+        const TSourceRec& item = project.SourceItem(i);
+        if (item.Omitted())
+            continue;
+        ForceTargetDir(RelativeFolderOf(QStringLiteral("\\") + item.DerivePath));
+        if (Terminated())
+            break;
+        ProgressItemWhole = item.ProgressForCopy();
+        if (!EndsWithPathDelimiter(item.DerivePath)) {
+            CopyItem(QStringLiteral("Copy"), i);
+            if (Terminated())
+                break;
+        }
+        AdvanceProgress(ProgressItemWhole);
+    }
+    if (Terminated())
+        return;
+    if (project.FSourceFileSize > 0) {
+        const qint64 elapsedMs = start.msecsTo(QDateTime::currentDateTime());
+        QString line = QStringLiteral("Copied ") + SizeText(project.FSourceFileSize) +
+                       QStringLiteral(" from ") +
+                       GetCountMesg(qint64(project.FSourceList.size()), 1640, 1641) + QStringLiteral(" in ") +
+                       QTime(0, 0).addMSecs(int(elapsedMs % 86400000)).toString(QStringLiteral("hh:mm:ss"));
+        if (elapsedMs > 0)
+            line += QStringLiteral(" at ") +
+                    SizeText(qRound64(project.FSourceFileSize * 1000.0 / elapsedMs)) +
+                    QStringLiteral(" per second");
+        LogDevice(line, -1, false);
+    }
+    if (project.FSetDriveVolume)
+        WriteVolumeLabel();
+}
+
+// The planned folder is created one component at a time beneath the destination, never through
+// a link or onto another device.
+bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
+    if (FProject->FOverwriteFiles == 3)
+        return true;
+    const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder);
+    if (!parts) {
+        LogDevice(QStringLiteral("Create Dir \"") + TargetText(folder) + u'"', -1, false);
+        SetError(EINVAL);
+        return false;
+    }
+    TFd current;
+    if (const int error = FDest->OpenFolder({}, current)) {
+        LogDevice(QStringLiteral("Open Dir \"") + DrivePath + u'"', -1, false);
+        SetError(error);
+        return false;
+    }
+    QStringList done;
+    for (const QString& name : *parts) {
+        done << name;
+        TFd next;
+        int error = FDest->OpenChildFolder(current.Get(), name, next);
+        if (error == ENOENT) {
+            LogDevice(QStringLiteral("Create Dir \"") + TargetText(done.join(u'\\')) + u'"', -1, false);
+            error = FDest->CreateChildFolder(current.Get(), name);
+            if (error == 0 || error == errAlreadyExists)
+                error = FDest->OpenChildFolder(current.Get(), name, next);
+        } else if (error != 0) {
+            LogDevice(QStringLiteral("Open Dir \"") + TargetText(done.join(u'\\')) + u'"', -1, false);
+        }
+        if (error != 0) {
+            SetError(error);
+            return false;
+        }
+        current = std::move(next);
+    }
+    return true;
+}
+
+bool TDriveCopyThread::ShouldCopy(int index, bool targetExists) {
+    const TVelmoProject& project = *FProject;
+    const QString& planned = project.SourceItem(index).DerivePath;
+    bool mayExist = false;
+    switch (project.FInitializeDrive) {
+    case 0:
+        mayExist = true;
+        break;
+    case 1:
+        mayExist = !planned.contains(u'\\');
+        break;
+    default:
+        mayExist = false;
+    }
+    switch (project.FOverwriteFiles) {
+    case 0:
+        return !mayExist || !targetExists;
+    case 1:
+        return !mayExist || !targetExists || !VerifyItem(index, false);
+    case 2:
+        return true;
+    default:
+        return mayExist && targetExists;
+    }
+}
+
+int TDriveCopyThread::OpenTargetFolder(const QString& planned, TFd& folder, QString& name) const {
+    std::optional<QStringList> parts = TDestinationDir::SplitPlanned(planned);
+    if (!parts || parts->isEmpty())
+        return EINVAL;
+    name = parts->takeLast();
+    return FDest->OpenFolder(*parts, folder);
+}
+
+bool TDriveCopyThread::CopyItem(const QString& label, int index) {
+    const TVelmoProject& project = *FProject;
+    const TSourceRec& item = project.SourceItem(index);
+    const QString source = item.SourcePath;
+    const QString target = TargetText(item.DerivePath);
+    TFd folder;
+    QString name;
+    const int folderError = OpenTargetFolder(item.DerivePath, folder, name);
+    struct stat info {};
+    const bool exists =
+        folderError == 0 && FDest->StatEntry(folder.Get(), name, info) == 0 && !S_ISDIR(info.st_mode);
+    if (!ShouldCopy(index, exists)) {
+        LogDevice(label + QStringLiteral(" \"") + source + QStringLiteral("\" -> \"") + target +
+                      (project.FOverwriteFiles == 3
+                           ? QStringLiteral("\" bypassed, target file does not exist")
+                           : QStringLiteral("\" bypassed, target file already exists")),
+                  -1, false);
+        LogDevice(QString(), 0, true);
+        return true;
+    }
+    LogDevice(label + QStringLiteral(" \"") + source + QStringLiteral("\" (") + SizeText(item.FileSize) +
+                  QStringLiteral(") -> \"") + target + u'"',
+              -1, false);
+    if (folderError != 0) {
+        SetError(folderError);
+        return false;
+    }
+    const TFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat sourceInfo {};
+    if (!in.Valid() || ::fstat(in.Get(), &sourceInfo) != 0) {
+        SetError(errno);
+        return false;
+    }
+    TFd out;
+    int error = FDest->CreateFile(folder.Get(), name, out);
+    if (error == 0)
+        error = CopyData(in.Get(), out.Get(), sourceInfo.st_size);
+    if (error == 0) {
+        if (project.FStripTitleTags)
+            StripTitleTags(name, ProcPath(out.Get()));
+        const struct timespec date = FileDateTime(sourceInfo.st_mtim);
+        const struct timespec times[2] = {date, date};
+        ::futimens(out.Get(), times);
+        // The verify pass must find the data on the medium, not only in memory.
+        if (::fsync(out.Get()) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        SetError(error);
+        return FErrorCode == 0 || FErrorCode == errFileNotFound;
+    }
+    LogDevice(QString(), 0, true);
+    return true;
+}
+
+int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
+    std::vector<char> buffer(CopyChunkSize);
+    qint64 done = 0;
+    for (;;) {
+        const ssize_t got = FChunkIO->Read(sourceFd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = FChunkIO->Write(targetFd, buffer.data() + written, size_t(got - written));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            written += n;
+        }
+        done += got;
+        ProgressItemPart = size > 0 ? qMin(ProgressItemWhole, done * ProgressItemWhole / size) : 0;
+        ReportProgress();
+        if (Terminated())
+            return errAborted;
+    }
+}
+
+// Labels are written by the host's volume tools, which the job cannot reach yet.
+void TDriveCopyThread::WriteVolumeLabel() {}

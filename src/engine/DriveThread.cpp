@@ -1,0 +1,233 @@
+#include "DriveThread.h"
+
+#include <exception>
+
+#include <QMetaObject>
+
+#include "OSError.h"
+#include "OptionsSummary.h"
+#include "QelApplication.h"
+#include "QelStrings.h"
+#include "QelTranslate.h"
+#include "VelmoCopyDataMod.h"
+
+QString DeviceLogFileName(const QString& projectTitle) {
+    return ApplicationTitle() + u' ' + CleanFileName(projectTitle, true) + QStringLiteral(".log");
+}
+
+TDriveCopyThread::TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrivePath,
+                                   const QString& ADriveRoot, const QString& AMountPoint,
+                                   TDriveStates ADriveStates, std::shared_ptr<const TVelmoProject> AProject,
+                                   quint32 AClusterSize)
+    : FRow(ADriveFrame), DrivePath(ADrivePath), DriveRoot(ADriveRoot), MountPoint(AMountPoint),
+      FDriveStates(ADriveStates), FProject(std::move(AProject)), FClusterSize(AClusterSize) {
+    if (FProject)
+        FDeviceLogName = DeviceLogFileName(FProject->FProjectTitle);
+}
+
+void TDriveCopyThread::Start() {
+    // Queued to the main thread, where this object lives: the row learns of the end there.
+    connect(this, &QThread::finished, this, [this] {
+        if (FRow != nullptr)
+            FRow->ThreadDone({FDriveState, FErrorCode, Terminated(), FDriveDirCount, FDriveFileCount,
+                              FDriveUsed, FDriveUsedOnDisk, FDriveToBeKept, FDriveToBeKeptOnDisk});
+        deleteLater();
+    });
+    start();
+}
+
+void TDriveCopyThread::Cancel() {
+    FTerminated.store(true);
+}
+
+void TDriveCopyThread::Detach() {
+    FRow = nullptr;
+    FAttached.store(false);
+    Cancel();
+}
+
+void TDriveCopyThread::SyncRow(const std::function<void(IDriveRow&)>& call) {
+    if (!Attached())
+        return;
+    // The row may have detached while the call waited in the queue: FRow is checked on the
+    // main thread, where it changes. No events are processed during the call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, &call] {
+            if (FRow != nullptr)
+                call(*FRow);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void TDriveCopyThread::SetState(TDriveState state) {
+    if (!Attached() || state == FDriveState)
+        return;
+    FDriveState = state;
+    SyncRow([state](IDriveRow& row) { row.SetDriveState(state); });
+}
+
+void TDriveCopyThread::AddWarning(TDriveWarning warning) {
+    if (!Attached())
+        return;
+    FDriveWarning = warning;
+    SyncRow([warning](IDriveRow& row) { row.AddDriveWarning(warning); });
+}
+
+void TDriveCopyThread::ReportProgress() {
+    const qint64 count = ProgressCount + ProgressItemPart;
+    const qint64 total = ProgressTotal;
+    SyncRow([count, total](IDriveRow& row) { row.UpdateProgress(count, total); });
+}
+
+void TDriveCopyThread::AdvanceProgress(qint64 units) {
+    ProgressCount += units;
+    ProgressItemPart = 0;
+    ReportProgress();
+}
+
+QString TDriveCopyThread::StatusText(const QString& text, int code) const {
+    if (code > 0)
+        return text + QStringLiteral(" [FAILED] - Error %1 - %2").arg(code).arg(SysErrorMessage(code));
+    if (code == 0)
+        return text + QStringLiteral(" [OK]");
+    return text;
+}
+
+void TDriveCopyThread::LogDevice(const QString& text, int code, bool append) {
+    const QString line = StatusText(text, code);
+    if (!Attached() || line.isEmpty())
+        return;
+    SyncRow([&line, append](IDriveRow& row) {
+        if (append)
+            row.AppendLogMessage(line);
+        else
+            row.AddLogMessage(line);
+    });
+}
+
+void TDriveCopyThread::LogMain(const QString& text, int code) {
+    const QString line = StatusText(text, code);
+    if (!Attached() || line.isEmpty())
+        return;
+    SyncRow([&line](IDriveRow& row) { row.AddMainLogMessage(line); });
+}
+
+void TDriveCopyThread::LogMatch(const QString& text, bool ok) {
+    if (!ok)
+        LogDevice(text + QStringLiteral(" [UNMATCHED]"), -1, true);
+    else if (text.isEmpty())
+        LogDevice(QString(), 0, true);
+}
+
+void TDriveCopyThread::SetError(int code) {
+    if (code <= 0 || (code == errAborted && Terminated()))
+        return;
+    FErrorCode = code;
+    LogDevice(QString(), code, true);
+    SetState(dsFailed);
+    Cancel();
+}
+
+TDriveState TDriveCopyThread::GetFrameState() const {
+    return Attached() ? FDriveState : dsShuttingDown;
+}
+
+QString TDriveCopyThread::TargetText(const QString& planned) const {
+    return DrivePath + TDestinationDir::HostForm(planned);
+}
+
+QString TDriveCopyThread::TotalsText(int files, int folders) const {
+    return FormatMesg(1650, {GetCountMesg(files, 1640, 1641, true), GetCountMesg(folders, 1642, 1643, true)},
+                      true);
+}
+
+void TDriveCopyThread::run() {
+    try {
+        FDest = std::make_unique<TDestinationDir>(DrivePath);
+        RunJob();
+        if (Terminated())
+            LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" Process Terminated"), -1);
+        const TDriveState state = GetFrameState();
+        if (state != dsFailed && state != dsShuttingDown)
+            VerifyDrive();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        SyncRow([&message](IDriveRow& row) { row.ShowThreadException(message); });
+    }
+    FDest.reset();
+}
+
+void TDriveCopyThread::RunJob() {
+    if (FProject && FDriveStates.Contains(dsCopying))
+        LogMain(ProjectOptionsSummary(*FProject, {false, true}), -1);
+    ComputeProgressTotal();
+    if (Terminated())
+        return;
+    ProgressItemPart = 0;
+    ProgressItemWhole = 0;
+    ProgressCount = 5;
+    ReportProgress();
+    if (FDriveStates.Contains(dsFormatting)) {
+        FormatDrive();
+        if (Terminated())
+            return;
+    }
+    CheckFormat();
+    if (Terminated())
+        return;
+    if (FDriveStates.Contains(dsTesting)) {
+        TestDrive();
+        if (Terminated())
+            return;
+    }
+    if (FDriveStates.Contains(dsFormatting) || FDriveStates.Contains(dsEmptying) ||
+        FDriveStates.Contains(dsDeletingDirs)) {
+        EmptyDrive();
+        if (Terminated())
+            return;
+    }
+    if (FDriveStates.Contains(dsCopying))
+        CopyProject();
+}
+
+void TDriveCopyThread::ComputeProgressTotal() {
+    ProgressTotal = 15;
+    if (FDriveStates.Contains(dsTesting))
+        ProgressTotal += 25;
+    if (FDriveStates.Contains(dsFormatting)) {
+        ProgressTotal += FProject && FProject->FInitializeDrive == 4 ? FRowValues.DriveSize / 10240000 : 40;
+    } else if (FDriveStates.Contains(dsEmptying) || FDriveStates.Contains(dsDeletingDirs)) {
+        ProgressTotal += 5 * qint64(CountDriveDirs()) + 5;
+    }
+    if (!FProject)
+        return;
+    for (const auto& item : FProject->FSourceList) {
+        if (FDriveStates.Contains(dsCopying))
+            ProgressTotal += item->ProgressForCopy();
+        if (FDriveStates.Contains(dsVerifying))
+            ProgressTotal += item->ProgressForVerify(FProject->FVerifyFileHash);
+    }
+}
+
+void TDriveCopyThread::FormatDrive() {}
+
+void TDriveCopyThread::CheckFormat() {}
+
+void TDriveCopyThread::TestDrive() {}
+
+void TDriveCopyThread::EmptyDrive() {}
+
+int TDriveCopyThread::CountDriveDirs() {
+    return 0;
+}
+
+bool TDriveCopyThread::FileSystemMatches() const {
+    return FProject->FFileSystem.isEmpty() ||
+           FProject->FFileSystem.compare(FActualFileSystem, Qt::CaseInsensitive) == 0;
+}
+
+bool TDriveCopyThread::ClusterSizeMatches() const {
+    const int requested = FProject->TargetAllocationSize();
+    return requested <= 0 || quint32(requested) == FActualClusterSize;
+}

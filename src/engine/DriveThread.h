@@ -1,0 +1,146 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QSet>
+#include <QString>
+#include <QThread>
+
+#include "ChunkIO.h"
+#include "DestinationDir.h"
+#include "DriveStates.h"
+#include "IDriveRow.h"
+
+class TVelmoProject;
+
+// The device log file a job saves in a destination's top folder: the application title and the
+// project title made safe for file names, with ".log".
+QString DeviceLogFileName(const QString& projectTitle);
+
+// The worker of one job on one destination: preparation, copy pass, final scan and verify pass,
+// run in that order on its own thread. Created on the main thread by the row that owns the job
+// (Start), it reaches the row only through calls that run on the main thread while it waits,
+// and deletes itself once it ended and told the row (ThreadDone). The main thread cancels it
+// (Cancel) or abandons it (Detach); a detached worker never touches its row again. It holds
+// shared ownership of the project, which must not change while it runs.
+class TDriveCopyThread : public QThread {
+public:
+    TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrivePath, const QString& ADriveRoot,
+                     const QString& AMountPoint, TDriveStates ADriveStates,
+                     std::shared_ptr<const TVelmoProject> AProject, quint32 AClusterSize);
+
+    // Main thread: runs the job; the worker frees itself when it ends.
+    void Start();
+    // Main thread: the job stops at its next check.
+    void Cancel();
+    // Main thread: the worker reports nothing from now on, and is cancelled.
+    void Detach();
+    bool Terminated() const { return FTerminated.load(); }
+    // Before Start: the reads and writes of the copy loop (tests make them fail).
+    void SetChunkIO(IChunkIO& io) { FChunkIO = &io; }
+
+protected:
+    void run() override;
+
+private:
+    // ---- Reporting (worker thread).
+    bool Attached() const { return FAttached.load(); }
+    void SyncRow(const std::function<void(IDriveRow&)>& call);
+    void SetState(TDriveState state);
+    void AddWarning(TDriveWarning warning);
+    void ReportProgress();
+    void AdvanceProgress(qint64 units);
+    void LogDevice(const QString& text, int code, bool append);
+    void LogMain(const QString& text, int code);
+    void LogMatch(const QString& text, bool ok);
+    void SetError(int code);
+    TDriveState GetFrameState() const;
+    QString StatusText(const QString& text, int code) const;
+    QString TargetText(const QString& planned) const;
+    QString TotalsText(int files, int folders) const;
+
+    // ---- Job sequence.
+    void RunJob();
+    void ComputeProgressTotal();
+    // Destination preparation, built elsewhere: these do nothing yet.
+    void FormatDrive();
+    void CheckFormat();
+    void TestDrive();
+    void EmptyDrive();
+    int CountDriveDirs();
+    bool FileSystemMatches() const;
+    bool ClusterSizeMatches() const;
+
+    // ---- Copy pass.
+    void CopyProject();
+    bool ForceTargetDir(const QString& folder);
+    bool ShouldCopy(int index, bool targetExists);
+    bool CopyItem(const QString& label, int index);
+    int CopyData(int sourceFd, int targetFd, qint64 size);
+    void WriteVolumeLabel();
+
+    // ---- Final scan and verify pass.
+    void VerifyDrive();
+    void ScanDrive();
+    void ScanFolder(int folderFd, const QString& relative);
+    bool IsPlayerDataFileToRemove(const TDestEntry& entry, const QString& relative) const;
+    bool IsDeviceLog(const TDestEntry& entry, const QString& relative) const;
+    void CollectPlannedPaths();
+    bool AnyFileOver4GB() const;
+    bool AnyDirOverlap() const;
+    void VerifyPass();
+    bool VerifyItem(int index, bool log);
+    bool CheckItemDir(const QString& folder, bool log);
+    bool CheckItemExists(int index, bool log, struct stat& info);
+    bool CheckItemSize(int index, bool log, const struct stat& info);
+    bool CheckItemTime(int index, bool log, const struct stat& info);
+    bool CheckItemContent(int index, bool log);
+    bool CheckExtraContent(const QString& relative);
+    void CountContent(int folderFd, int& files, int& folders) const;
+    bool IsDestinationRoot() const;
+    // The stripped form of an MP3 source, once per entry; false when stripping leaves it as is.
+    bool StrippedSource(int index);
+    // Opens the target of a planned file: its folder and last name; an error when refused.
+    int OpenTargetFolder(const QString& planned, TFd& folder, QString& name) const;
+
+    IDriveRow* FRow; // main thread only
+    std::atomic<bool> FAttached{true};
+    std::atomic<bool> FTerminated{false};
+    IChunkIO* FChunkIO = &HostChunkIO();
+    std::unique_ptr<TDestinationDir> FDest;
+
+public:
+    // Fields read by tests and, after the end, by the row.
+    const QString DrivePath;
+    const QString DriveRoot;
+    const QString MountPoint;
+
+private:
+    bool FDriveOnline = true;
+    TDriveState FDriveState = dsUnknown;
+    const TDriveStates FDriveStates;
+    TDriveWarning FDriveWarning = dwOverSize;
+    const std::shared_ptr<const TVelmoProject> FProject;
+    qint64 ProgressCount = 0;
+    qint64 ProgressTotal = 0;
+    int FDriveDirCount = 0;
+    int FDriveFileCount = 0;
+    qint64 FDriveUsed = 0;
+    qint64 FDriveUsedOnDisk = 0;
+    qint64 FDriveToBeKept = 0;
+    qint64 FDriveToBeKeptOnDisk = 0;
+    QString FActualFileSystem;
+    quint32 FActualClusterSize = 0;
+    const quint32 FClusterSize;
+    int FErrorCode = 0;
+    qint64 FFormatStartCount = 0;
+    qint64 ProgressItemPart = 0;
+    qint64 ProgressItemWhole = 0;
+    TDriveRowValues FRowValues;
+    QString FDeviceLogName;
+    // Planned file paths and every planned folder with its trailing separator, lower-cased.
+    QSet<QString> FPlannedFiles;
+    QSet<QString> FPlannedFolders;
+};

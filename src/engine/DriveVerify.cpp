@@ -1,0 +1,478 @@
+#include "DriveThread.h"
+
+#include <cerrno>
+#include <cmath>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QTemporaryFile>
+
+#include "DriveUtils.h"
+#include "FileHash.h"
+#include "Mp3Utils.h"
+#include "OSError.h"
+#include "QelStrings.h"
+#include "VelmoConst.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+const QStringList PlayerDataFiles = {"music.lib", "music.sec", "settings.dat", "temp.dat", "time.dat"};
+
+// Bytes the content check reads: everything for the whole-file method (-1), else a head.
+qint64 HashLimit(int verifyFileHash) {
+    switch (verifyFileHash) {
+    case 0:
+        return 0;
+    case 1:
+        return 4096;
+    case 2:
+        return 524288;
+    default:
+        return -1;
+    }
+}
+
+QString WithoutSeparator(const QString& path) {
+    QString result = path;
+    while (result.size() > 1 && result.endsWith(u'/'))
+        result.chop(1);
+    return result;
+}
+
+// The planned folder of an entry: the text before its last backslash.
+QString PlannedFolder(const QString& planned) {
+    const qsizetype last = planned.lastIndexOf(u'\\');
+    return last < 0 ? QString() : planned.left(last);
+}
+
+QString LocalTimeText(const QDateTime& time) {
+    const QLocale locale;
+    return locale.toString(time.date(), QLocale::ShortFormat) + u' ' +
+           time.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Hashes the first count bytes (all when negative) of an open file, read from the medium: the
+// cached pages of the file are dropped first, so a copy that never reached the medium is caught.
+QString HashMedium(int fd, qint64 count, int hashMethod) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const std::unique_ptr<IContentHasher> hasher = CreateContentHasher(hashMethod);
+    std::vector<char> buffer(1024 * 1024);
+    qint64 left = count < 0 ? std::numeric_limits<qint64>::max() : count;
+    while (left > 0) {
+        const ssize_t got = ::read(fd, buffer.data(), size_t(qMin<qint64>(left, qint64(buffer.size()))));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EOSError(errno, SysErrorMessage(errno));
+        }
+        if (got == 0)
+            break;
+        hasher->Update(buffer.data(), got);
+        left -= got;
+    }
+    return hasher->Final();
+}
+
+} // namespace
+
+bool TDriveCopyThread::IsDestinationRoot() const {
+    return !DriveRoot.isEmpty() && WithoutSeparator(DrivePath) == WithoutSeparator(DriveRoot);
+}
+
+void TDriveCopyThread::CollectPlannedPaths() {
+    FPlannedFiles.clear();
+    FPlannedFolders.clear();
+    if (!FProject)
+        return;
+    for (const auto& item : FProject->FSourceList) {
+        const QString path = item->DerivePath.toLower();
+        if (!EndsWithPathDelimiter(path))
+            FPlannedFiles.insert(path);
+        for (qsizetype at = path.indexOf(u'\\'); at >= 0; at = path.indexOf(u'\\', at + 1))
+            FPlannedFolders.insert(path.left(at + 1));
+    }
+}
+
+void TDriveCopyThread::VerifyDrive() {
+    SyncRow([this](IDriveRow& row) { FRowValues = row.FinalPassValues(); });
+    CollectPlannedPaths();
+    if (Attached())
+        ScanDrive();
+    if (Attached())
+        SyncRow([this](IDriveRow& row) { FDriveOnline = row.CheckDriveOnline(); });
+    if (!Attached() || !FDriveOnline)
+        return;
+    if (!FProject) {
+        SetState(dsNotConnected);
+        return;
+    }
+    const TVelmoProject& project = *FProject;
+    const qint64 driveSize = FRowValues.DriveSize;
+    const qint64 needed = FRowValues.ProjectSizeOnDisk + FDriveToBeKeptOnDisk;
+    const QString fileSystem = project.FFileSystem.isEmpty() ? FActualFileSystem : project.FFileSystem;
+    if (project.FMaxDriveSize > 0 && IsDestinationRoot() &&
+        qint64(project.FMaxDriveSize) * 1073741824 < driveSize) {
+        SetState(dsDriveTooBig);
+    } else if ((fileSystem.compare(u"FAT", Qt::CaseInsensitive) == 0 ||
+                fileSystem.compare(u"FAT32", Qt::CaseInsensitive) == 0) &&
+               AnyFileOver4GB()) {
+        SetState(dsFileTooBig);
+    } else if (AnyDirOverlap()) {
+        SetState(dsDirOverlap);
+    } else if (driveSize > 0 && driveSize < needed + qint64(project.FDestinationSpaceFree) * 1048576) {
+        SetState(dsOverSize);
+    } else {
+        if (driveSize > 0 && driveSize < needed + qint64(project.FDestinationSpaceWarn) * 1048576)
+            AddWarning(dwOverSize);
+        if (driveSize <= 0 || (FDriveDirCount == 0 && FDriveFileCount == 0))
+            SetState(FileSystemMatches() && ClusterSizeMatches() ? dsEmpty : dsWrongFormat);
+        else if (!FDriveStates.Contains(dsVerifying))
+            SetState(dsUnverified);
+        else if (Attached())
+            VerifyPass();
+    }
+}
+
+void TDriveCopyThread::ScanDrive() {
+    FDriveDirCount = 0;
+    FDriveFileCount = 0;
+    FDriveUsed = 0;
+    FDriveUsedOnDisk = 0;
+    FDriveToBeKept = 0;
+    FDriveToBeKeptOnDisk = 0;
+    TFd root;
+    if (!DrivePath.isEmpty() && FDest->OpenFolder({}, root) == 0)
+        ScanFolder(root.Get(), QString());
+}
+
+void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
+    std::vector<TDestEntry> entries;
+    FDest->List(folderFd, entries);
+    for (const TDestEntry& entry : entries) {
+        if (!Attached())
+            return;
+        if (relative.isEmpty() && entry.Name == u"System Volume Information")
+            continue;
+        if (entry.IsDir || entry.IsForeign) {
+            FDriveDirCount += 1;
+            TFd sub;
+            if (entry.IsDir && FDest->OpenChildFolder(folderFd, entry.Name, sub) == 0)
+                ScanFolder(sub.Get(), relative + entry.Name + u'\\');
+            continue;
+        }
+        if (IsPlayerDataFileToRemove(entry, relative)) {
+            // A file that cannot be deleted stays, uncounted.
+            FDest->DeleteFile(folderFd, entry.Name);
+            continue;
+        }
+        if (IsDeviceLog(entry, relative))
+            continue;
+        FDriveFileCount += 1;
+        FDriveUsed += entry.Size;
+        FDriveUsedOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
+        const bool leftInPlace = !FProject || FProject->FInitializeDrive == 0 ||
+                                 (FProject->FInitializeDrive == 1 && relative.isEmpty());
+        if (!FProject || (leftInPlace && !FPlannedFiles.contains((relative + entry.Name).toLower()))) {
+            FDriveToBeKept += entry.Size;
+            FDriveToBeKeptOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
+        }
+    }
+}
+
+bool TDriveCopyThread::IsPlayerDataFileToRemove(const TDestEntry& entry, const QString& relative) const {
+    if (!PlayerDataFiles.contains(entry.Name, Qt::CaseInsensitive))
+        return false;
+    if (FProject && FProject->FTargetPlayer == u"Velmo")
+        return true;
+    return entry.Hidden && relative.isEmpty() && IsDestinationRoot();
+}
+
+// The device log in the destination's top folder is never content, whatever the destination.
+bool TDriveCopyThread::IsDeviceLog(const TDestEntry& entry, const QString& relative) const {
+    return Settings().LogToDevice && relative.isEmpty() && !FDeviceLogName.isEmpty() &&
+           entry.Name.compare(FDeviceLogName, Qt::CaseInsensitive) == 0;
+}
+
+bool TDriveCopyThread::AnyFileOver4GB() const {
+    for (const auto& item : FProject->FSourceList)
+        if (item->FileSize > 4294967295LL)
+            return true;
+    return false;
+}
+
+bool TDriveCopyThread::AnyDirOverlap() const {
+    const QString destination = QDir::cleanPath(QFileInfo(DrivePath).absoluteFilePath()) + u'/';
+    for (const auto& spec : FProject->FFileSpecList) {
+        if (spec->FSourceDir.isEmpty())
+            continue;
+        const QString source = QDir::cleanPath(QFileInfo(spec->FSourceDir).absoluteFilePath()) + u'/';
+        if (source.startsWith(destination) || destination.startsWith(source))
+            return true;
+    }
+    return false;
+}
+
+void TDriveCopyThread::VerifyPass() {
+    const TVelmoProject& project = *FProject;
+    SetState(dsVerifying);
+    LogMain(QStringLiteral("Verify drive ") + DrivePath + QStringLiteral(" Totals: ") +
+                TotalsText(FDriveFileCount, FDriveDirCount),
+            -1);
+    // What the job wrote must be on the medium before it is read back.
+    FDest->SyncAll();
+    const int targetFiles = project.TargetFileCount();
+    bool good = false;
+    if (project.FInitializeDrive >= 2)
+        good = FDriveFileCount == targetFiles && FDriveDirCount == project.FTargetDirCount;
+    else if (project.FInitializeDrive == 1)
+        good = FDriveFileCount >= targetFiles && FDriveDirCount == project.FTargetDirCount;
+    else
+        good = FDriveFileCount >= targetFiles && FDriveDirCount >= project.FTargetDirCount;
+    LogMatch(QString(), good);
+    if (good || project.FVerifyDontHalt) {
+        for (int i = 0; i < int(project.FSourceList.size()); ++i) {
+            if (Terminated()) {
+                good = false;
+                break;
+            }
+            const TSourceRec& item = project.SourceItem(i);
+            if (item.Omitted())
+                continue;
+            const bool folderEntry = EndsWithPathDelimiter(item.DerivePath);
+            const QString folder = PlannedFolder(item.DerivePath);
+            const bool checkFolder = folderEntry || i == 0 ||
+                                     folder.compare(PlannedFolder(project.SourceItem(i - 1).DerivePath)) != 0;
+            if (checkFolder && project.FOverwriteFiles != 3 && !CheckItemDir(folder, true)) {
+                good = false;
+                if (!project.FVerifyDontHalt)
+                    break;
+            }
+            if (!folderEntry) {
+                LogDevice(QStringLiteral("Verify: ") + TargetText(item.DerivePath), -1, false);
+                if (VerifyItem(i, true)) {
+                    LogDevice(QString(), 0, true);
+                } else {
+                    good = false;
+                    if (!project.FVerifyDontHalt || Terminated())
+                        break;
+                }
+            }
+            AdvanceProgress(item.ProgressForVerify(project.FVerifyFileHash));
+        }
+    }
+    if ((good || project.FVerifyDontHalt) && !CheckExtraContent(QString()))
+        good = false;
+    if (!good)
+        SetState(dsDifferent);
+    else
+        SetState(FileSystemMatches() && ClusterSizeMatches() ? dsComplete : dsWrongFormat);
+}
+
+bool TDriveCopyThread::CheckItemDir(const QString& folder, bool log) {
+    if (log)
+        LogDevice(QStringLiteral("Check Dir: ") + TargetText(folder), -1, false);
+    const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder);
+    TFd fd;
+    const bool exists = parts && FDest->OpenFolder(*parts, fd) == 0;
+    if (log) {
+        if (exists)
+            LogDevice(QString(), 0, true);
+        else
+            LogMatch(QStringLiteral("- directory does not exist"), false);
+    }
+    return exists;
+}
+
+bool TDriveCopyThread::VerifyItem(int index, bool log) {
+    struct stat info {};
+    const bool exists = CheckItemExists(index, log, info);
+    if (FProject->FOverwriteFiles == 3 && !exists)
+        return true;
+    return exists && CheckItemSize(index, log, info) && CheckItemTime(index, log, info) &&
+           CheckItemContent(index, log);
+}
+
+bool TDriveCopyThread::CheckItemExists(int index, bool log, struct stat& info) {
+    TFd folder;
+    QString name;
+    const bool exists = OpenTargetFolder(FProject->SourceItem(index).DerivePath, folder, name) == 0 &&
+                        FDest->StatEntry(folder.Get(), name, info) == 0 && S_ISREG(info.st_mode);
+    if (!exists && log)
+        LogMatch(QStringLiteral("- does not exist"), false);
+    return exists;
+}
+
+bool TDriveCopyThread::CheckItemSize(int index, bool log, const struct stat& info) {
+    const qint64 planned = StrippedSource(index) ? FProject->SourceItem(index).StrippedSize
+                                                 : FProject->SourceItem(index).FileSize;
+    const bool ok = info.st_size == planned;
+    if (!ok && log)
+        LogMatch(
+            QStringLiteral("- is wrong size (%1 instead of %2 bytes)").arg(qint64(info.st_size)).arg(planned),
+            false);
+    return ok;
+}
+
+bool TDriveCopyThread::CheckItemTime(int index, bool log, const struct stat& info) {
+    const TSourceRec& item = FProject->SourceItem(index);
+    if (!FProject->FVerifyFileTime || EndsWithPathDelimiter(item.DerivePath))
+        return true;
+    const QDateTime target = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+    const QDateTime source = QtFromDateTime(item.FileTime);
+    if (!target.isValid()) {
+        if (log)
+            LogMatch(QStringLiteral("- has unreadable date/time"), false);
+        return false;
+    }
+    // Whole seconds; the margin keeps an exact difference from rounding below itself.
+    const double seconds = std::fabs(DateTimeFromQt(target) - item.FileTime) * 86400.0 + 0.001;
+    const bool ok = qint64(seconds) < 3;
+    if (!ok && log)
+        LogMatch(QStringLiteral("- has wrong date/time (") + LocalTimeText(target) +
+                     QStringLiteral(" instead of ") + LocalTimeText(source) + u')',
+                 false);
+    return ok;
+}
+
+bool TDriveCopyThread::CheckItemContent(int index, bool log) {
+    const TVelmoProject& project = *FProject;
+    if (project.FVerifyFileHash == 0 || project.BytesToCompare(index) == 0)
+        return true;
+    const bool stripped = StrippedSource(index);
+    const QString sourceHash =
+        stripped ? project.SourceItem(index).StrippedHash : project.GetSourceFileHash(index);
+    const qint64 count = stripped ? HashLimit(project.FVerifyFileHash) : project.BytesToCompare(index);
+    TFd folder;
+    QString name;
+    TFd file;
+    int error = OpenTargetFolder(project.SourceItem(index).DerivePath, folder, name);
+    if (error == 0)
+        error = FDest->OpenFileForRead(folder.Get(), name, file);
+    if (error != 0)
+        throw EOSError(error, SysErrorMessage(error));
+    const QString targetHash = HashMedium(file.Get(), count, project.FHashMethod);
+    const bool ok = targetHash == sourceHash;
+    if (!ok && log)
+        LogMatch(QStringLiteral("- has different file content") + project.BytesExplain() +
+                     QStringLiteral(" Source=") + sourceHash + QStringLiteral(" Target=") + targetHash,
+                 false);
+    return ok;
+}
+
+bool TDriveCopyThread::StrippedSource(int index) {
+    const TVelmoProject& project = *FProject;
+    TSourceRec& item = project.SourceItem(index);
+    if (!project.FStripTitleTags || QFileInfo(item.SourcePath).suffix().toLower() != u"mp3")
+        return false;
+    const QMutexLocker locker(&item.RecordLock);
+    if (!item.StrippedKnown) {
+        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/strip-XXXXXX.mp3"));
+        QFile source(item.SourcePath);
+        if (!copy.open() || !source.open(QIODevice::ReadOnly))
+            return false;
+        while (!source.atEnd())
+            if (copy.write(source.read(1024 * 1024)) < 0)
+                return false;
+        copy.close();
+        item.Stripped = StripTitleTags(copy.fileName());
+        if (item.Stripped) {
+            item.StrippedSize = QFileInfo(copy.fileName()).size();
+            const qint64 limit = HashLimit(project.FVerifyFileHash);
+            item.StrippedHash =
+                limit == 0 ? QString() : HashFileContent(copy.fileName(), limit, project.FHashMethod);
+        }
+        item.StrippedKnown = true;
+    }
+    return item.Stripped;
+}
+
+bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
+    if (Terminated())
+        return true;
+    const int initialize = FProject->FInitializeDrive;
+    TFd folder;
+    const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(relative);
+    if (!parts || FDest->OpenFolder(*parts, folder) != 0)
+        return true;
+    std::vector<TDestEntry> entries;
+    FDest->List(folder.Get(), entries);
+    bool result = true;
+    int kept = 0;
+    for (const TDestEntry& entry : entries) {
+        if (!Attached())
+            return result;
+        if (relative.isEmpty() && entry.Name == u"System Volume Information")
+            continue;
+        const QString path = relative + entry.Name;
+        const QString full = DrivePath + TDestinationDir::HostForm(path);
+        if (entry.IsDir || entry.IsForeign) {
+            if (entry.IsDir && FPlannedFolders.contains(path.toLower() + u'\\')) {
+                if (!CheckExtraContent(path + u'\\'))
+                    result = false;
+                continue;
+            }
+            int files = 0;
+            int folders = 0;
+            TFd sub;
+            if (entry.IsDir && FDest->OpenChildFolder(folder.Get(), entry.Name, sub) == 0)
+                CountContent(sub.Get(), files, folders);
+            LogDevice(QStringLiteral("Dir %1 - containing %2 files and %3 folders not in Project")
+                          .arg(full)
+                          .arg(files)
+                          .arg(folders),
+                      -1, false);
+            if (initialize >= 2 || (initialize == 1 && (!relative.isEmpty() || folders > 0))) {
+                LogDevice(QStringLiteral(" [UNMATCHED]"), -1, true);
+                result = false;
+            } else {
+                LogDevice(QString(), 0, true);
+            }
+            continue;
+        }
+        const bool allowed =
+            FPlannedFiles.contains(path.toLower()) ||
+            (relative.isEmpty() && !FDeviceLogName.isEmpty() && entry.Name == FDeviceLogName);
+        if (allowed)
+            continue;
+        if (initialize >= 2 || (initialize == 1 && !relative.isEmpty())) {
+            LogDevice(QStringLiteral("File ") + full + QStringLiteral(" - not in Project [UNMATCHED]"), -1,
+                      false);
+            result = false;
+        } else {
+            kept += 1;
+        }
+    }
+    if (kept > 0)
+        LogDevice(QStringLiteral("Dir %1 - contains %2 files not in Project")
+                      .arg(DrivePath + TDestinationDir::HostForm(relative))
+                      .arg(kept),
+                  0, false);
+    return result;
+}
+
+void TDriveCopyThread::CountContent(int folderFd, int& files, int& folders) const {
+    std::vector<TDestEntry> entries;
+    FDest->List(folderFd, entries);
+    for (const TDestEntry& entry : entries) {
+        if (entry.Hidden)
+            continue;
+        if (entry.IsDir || entry.IsForeign) {
+            folders += 1;
+            TFd sub;
+            if (entry.IsDir && FDest->OpenChildFolder(folderFd, entry.Name, sub) == 0)
+                CountContent(sub.Get(), files, folders);
+        } else if (!IsJunkFileName(entry.Name)) {
+            files += 1;
+        }
+    }
+}

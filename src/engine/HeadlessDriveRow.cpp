@@ -1,0 +1,113 @@
+#include "HeadlessDriveRow.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+#include "DestinationDir.h"
+
+THeadlessDriveRow::THeadlessDriveRow(const TDriveRowValues& values) : FValues(values) {}
+
+void THeadlessDriveRow::SetDriveState(TDriveState state) {
+    FState = state;
+}
+
+void THeadlessDriveRow::AddDriveWarning(TDriveWarning warning) {
+    if (!FWarnings.contains(warning))
+        FWarnings.append(warning);
+}
+
+bool THeadlessDriveRow::CheckDriveOnline() {
+    const bool online = !OnCheckOnline || OnCheckOnline();
+    if (!online)
+        FState = dsRemoved;
+    return online;
+}
+
+void THeadlessDriveRow::UpdateProgress(qint64 count, qint64 total) {
+    FProgressCount = count;
+    FProgressTotal = total;
+}
+
+void THeadlessDriveRow::AddLogMessage(const QString& text) {
+    LineComplete();
+    FDeviceLog.append({QDateTime::currentDateTime(), text});
+}
+
+void THeadlessDriveRow::AppendLogMessage(const QString& text) {
+    if (FDeviceLog.isEmpty())
+        FDeviceLog.append({QDateTime::currentDateTime(), QString()});
+    FDeviceLog.last().Text += u' ' + text.trimmed();
+}
+
+void THeadlessDriveRow::AddMainLogMessage(const QString& text) {
+    const TLine line{QDateTime::currentDateTime(), text};
+    FMainLog.append(text);
+    if (OnMainLine)
+        OnMainLine(Timed(line));
+    AddLogMessage(text);
+}
+
+TDriveRowValues THeadlessDriveRow::FinalPassValues() {
+    return FValues;
+}
+
+void THeadlessDriveRow::ShowThreadException(const QString& message) {
+    AddMainLogMessage(QStringLiteral("ERROR: ") + message);
+}
+
+void THeadlessDriveRow::ThreadDone(const TDriveJobResult& result) {
+    FResult = result;
+    // A job that ended by an exception never reported a result.
+    if (ExecutingStates.Contains(FState))
+        FState = dsFailed;
+    LineComplete();
+    FDone = true;
+    if (OnDone)
+        OnDone();
+}
+
+QStringList THeadlessDriveRow::DeviceLog() const {
+    QStringList lines;
+    for (const TLine& line : FDeviceLog)
+        lines << line.Text;
+    return lines;
+}
+
+QStringList THeadlessDriveRow::TimedDeviceLog() const {
+    QStringList lines;
+    for (const TLine& line : FDeviceLog)
+        lines << Timed(line);
+    return lines;
+}
+
+QString THeadlessDriveRow::Timed(const TLine& line) {
+    return line.Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + line.Text;
+}
+
+void THeadlessDriveRow::LineComplete() {
+    if (OnDeviceLine && !FDeviceLog.isEmpty())
+        OnDeviceLine(Timed(FDeviceLog.last()));
+}
+
+int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStringList& lines) {
+    const TDestinationDir destination(drivePath);
+    if (destination.RootError() != 0)
+        return destination.RootError();
+    TFd file;
+    if (const int error = destination.CreateFile(destination.RootFd(), fileName, file))
+        return error;
+    QByteArray text;
+    for (const QString& line : lines)
+        text += line.toUtf8() + "\r\n";
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return ::fsync(file.Get()) == 0 ? 0 : errno;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "IDriveRow.h"
+
+// A destination row without a window, for the command-line tool and the tests: it keeps the
+// state, the progress and both logs of one job. Main thread only.
+class THeadlessDriveRow : public IDriveRow {
+public:
+    explicit THeadlessDriveRow(const TDriveRowValues& values);
+
+    void SetDriveState(TDriveState state) override;
+    void AddDriveWarning(TDriveWarning warning) override;
+    bool CheckDriveOnline() override;
+    void UpdateProgress(qint64 count, qint64 total) override;
+    void AddLogMessage(const QString& text) override;
+    void AppendLogMessage(const QString& text) override;
+    void AddMainLogMessage(const QString& text) override;
+    TDriveRowValues FinalPassValues() override;
+    void ShowThreadException(const QString& message) override;
+    void ThreadDone(const TDriveJobResult& result) override;
+
+    TDriveState State() const { return FState; }
+    bool Done() const { return FDone; }
+    const TDriveJobResult& Result() const { return FResult; }
+    bool HasWarning(TDriveWarning warning) const { return FWarnings.contains(warning); }
+    qint64 ProgressCount() const { return FProgressCount; }
+    qint64 ProgressTotal() const { return FProgressTotal; }
+    // Device log lines without and with their time stamps.
+    QStringList DeviceLog() const;
+    QStringList TimedDeviceLog() const;
+    const QStringList& MainLog() const { return FMainLog; }
+
+    // Whether the destination is still there when the final pass asks (tests take it away).
+    std::function<bool()> OnCheckOnline;
+    // A device log line that is complete (the next one began, or the job ended), time-stamped.
+    std::function<void(const QString& line)> OnDeviceLine;
+    // A main log line, time-stamped.
+    std::function<void(const QString& line)> OnMainLine;
+    std::function<void()> OnDone;
+
+private:
+    struct TLine {
+        QDateTime Time;
+        QString Text;
+    };
+    static QString Timed(const TLine& line);
+    void LineComplete();
+
+    TDriveRowValues FValues;
+    TDriveState FState = dsStarting;
+    QList<TDriveWarning> FWarnings;
+    qint64 FProgressCount = 0;
+    qint64 FProgressTotal = 0;
+    QList<TLine> FDeviceLog;
+    QStringList FMainLog;
+    TDriveJobResult FResult;
+    bool FDone = false;
+};
+
+// Writes a device log into the destination's top folder as UTF-8, beneath the destination
+// without following links. Returns 0 or the errno of the failure.
+int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStringList& lines);
