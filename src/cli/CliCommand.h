@@ -31,6 +31,13 @@ struct TCliCommand {
 // Writes bytes to standard output unchanged (no newline translation).
 void WriteOut(const QByteArray& bytes);
 
+class TVelmoProject;
+
+// Loads a project file; a missing file is an error here, where the program would open an empty
+// project: a typing mistake on the command line must not pass silently.
+void LoadProject(TVelmoProject& project, const QString& fileName);
+
 QList<TCliCommand> ProjectCommands();
 QList<TCliCommand> PlayerCommands();
 QList<TCliCommand> DriveCommands();
+QList<TCliCommand> PlanCommands();

@@ -5,16 +5,14 @@
 
 #include "VelmoCopyDataMod.h"
 
-namespace {
-
-// The tool reports a missing project as an error, where the program would open an empty one:
-// a typing mistake on the command line must not pass silently.
 void LoadProject(TVelmoProject& project, const QString& fileName) {
     const QFileInfo info(fileName);
     if (!info.exists())
         throw ECliError(QStringLiteral("project file not found: %1").arg(fileName));
     project.LoadFromFile(info.absoluteFilePath(), {});
 }
+
+namespace {
 
 int Show(const QStringList& args) {
     TVelmoProject project(QString{});

@@ -14,15 +14,17 @@
 
 namespace {
 
-QList<TCliCommand> AllCommands() { return ProjectCommands() + PlayerCommands() + DriveCommands(); }
+QList<TCliCommand> AllCommands() {
+    return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands();
+}
 
 QString UsageText(const QList<TCliCommand>& commands) {
     QString text = QStringLiteral("Usage: dnxcopy-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
     for (const TCliCommand& c : commands) {
         const QString form = (c.Name + ' ' + c.Arguments).trimmed();
-        text += QStringLiteral("  %1%2\n").arg(form.leftJustified(26), c.Summary);
+        text += QStringLiteral("  %1%2\n").arg(form.leftJustified(30), c.Summary);
     }
-    text += QStringLiteral("  %1%2\n").arg(QStringLiteral("help").leftJustified(26), "show this text");
+    text += QStringLiteral("  %1%2\n").arg(QStringLiteral("help").leftJustified(30), "show this text");
     text += QStringLiteral("\nExit codes: 0 done, 1 failed, 2 bad command line.\n");
     return text;
 }
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
         if (c.Name != name)
             continue;
         if (args.size() < c.MinArgs || args.size() > c.MaxArgs) {
-            WriteErr(QStringLiteral("dnxcopy-cli %1: expected %2\n\n").arg(name, c.Arguments) + UsageText(commands));
+            WriteErr(QStringLiteral("dnxcopy-cli %1: expected %2\n\n").arg(name, c.Arguments) +
+                     UsageText(commands));
             return ExitUsage;
         }
         try {

@@ -37,3 +37,9 @@ QString JoinTargetPath(const QString& dir, const QString& name) {
 QString ExcludeTrailingTargetSep(const QString& path) {
     return path.endsWith(TargetSep) ? path.chopped(1) : path;
 }
+
+QString HostExtOf(const QString& path) {
+    const QString name = HostNameOf(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}

@@ -22,3 +22,5 @@ QString ExcludeTrailingHostSep(const QString& path);
 // The two joined with one backslash between them; either alone when the other is empty.
 QString JoinTargetPath(const QString& dir, const QString& name);
 QString ExcludeTrailingTargetSep(const QString& path);
+// The extension of the path's name with its dot; "" when the name has none.
+QString HostExtOf(const QString& path);

@@ -1,31 +1,353 @@
 #include "VelmoCopyDataMod.h"
 
-#include "VelmoConst.h"
+#include <algorithm>
+#include <functional>
 
-// Starts the plan afresh; the scan of the file specifications is not done yet, so the plan
-// stays empty.
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "FileScan.h"
+#include "ProjectPaths.h"
+#include "QelApplication.h"
+#include "QelStrings.h"
+#include "QelTranslate.h"
+#include "TargetPaths.h"
+#include "VelmoConst.h"
+#include "WordLists.h"
+
+namespace {
+constexpr qint64 FourGB = 4294967295LL;
+
+// Progress of one rebuild: every change is stored, and the caller hears of it at most once a
+// second (the first time always).
+class TProgressNotifier {
+public:
+    TProgressNotifier(TVelmoProject& project, const TProgressCallback& callback)
+        : FProject(project), FCallback(callback) {}
+
+    void operator()(int value) {
+        FProject.PercentComplete = value;
+        if (!FCallback || (FSinceLast.isValid() && FSinceLast.elapsed() < 1000))
+            return;
+        FSinceLast.start();
+        FCallback(FProject);
+    }
+
+private:
+    TVelmoProject& FProject;
+    const TProgressCallback& FCallback;
+    QElapsedTimer FSinceLast;
+};
+
+// Ends unsorted appending however the scan ends.
+class TAppendUnsorted {
+public:
+    explicit TAppendUnsorted(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TAppendUnsorted() { FFlag = false; }
+    TAppendUnsorted(const TAppendUnsorted&) = delete;
+    TAppendUnsorted& operator=(const TAppendUnsorted&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+bool IsFolderEntryPath(const QString& sourcePath) {
+    return sourcePath.isEmpty() || sourcePath.endsWith(HostSep);
+}
+
+QString WithTrailingHostSep(const QString& path) {
+    return path.endsWith(HostSep) ? path : path + HostSep;
+}
+
+// The folder an entry belongs to for injections: relative, without trailing backslash.
+QString WalkFolder(const QString& targetPath) {
+    QString path = targetPath;
+    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter())
+        path.remove(0, 2);
+    if (path.startsWith(TargetSep))
+        path.remove(0, 1);
+    const qsizetype sep = path.lastIndexOf(TargetSep);
+    return sep < 0 ? QString() : path.left(sep);
+}
+} // namespace
+
 bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
-    Q_UNUSED(DoCallback);
-    PercentComplete = 0;
+    TProgressNotifier progress(*this, DoCallback);
+    progress(0);
     FHashMethod = Settings().HashMethod;
     FSourceList.clear();
-    FSourceDirList.clear();
     FSourceFileCount = 0;
     FSourceFileSize = 0;
-    FDuplicateCount = 0;
-    FDuplicateSize = 0;
-    FExcludedCount = 0;
-    FExcludedSize = 0;
-    FTargetDirCount = 0;
     FChangeResultList.clear();
-    FCheckResultList.clear();
+    FChangeResultKeys.clear();
+    UpdateRewriteRules();
+    LoadAnnouncementLists();
+    SelectSpeechVoice();
+
+    bool result = true;
+    {
+        const TAppendUnsorted appending(FAppendUnsorted);
+        for (int i = 0; i < int(FFileSpecList.size()); ++i)
+            if (!AddToSourceList(i, *FFileSpecList[i]))
+                result = false;
+        std::stable_sort(FSourceList.begin(), FSourceList.end(), [](const auto& a, const auto& b) {
+            return CompareTargetPaths(a->TargetPath, b->TargetPath) < 0;
+        });
+    }
+    progress(5);
+
+    RunInjectionWalk(std::ref(progress));
+    UpdateTargetList();
+    progress(96);
+    RewriteTargetList();
+    progress(97);
+    if (!FFileSpecList.empty())
+        AddAutoCopyFiles(0, FFileSpecList.front()->FTargetDir);
+    progress(98);
+    CheckTargetList();
+    ExcludeUnsafeTargets();
+    if (Settings().Debug > 0) {
+        QDir().mkpath(UserDataDir());
+        ExportSourceList(DebugExportFileName());
+    }
+    return result;
+}
+
+void TVelmoProject::LoadAnnouncementLists() {
     FFolderAnnouncementList.clear();
     FFolderEndSignalList.clear();
     FTrackAnnouncementList.clear();
     FTrackEndSignalList.clear();
+    LoadFileRecList(FFolderAnnouncementList, FFolderAnnouncementsDir, QStringLiteral("*.*"), false);
+    LoadFileRecList(FFolderEndSignalList, FFolderEndSignalFile, QString(), false);
+    LoadFileRecList(FTrackAnnouncementList, FTrackAnnouncementsDir, QStringLiteral("*.*"), false);
+    LoadFileRecList(FTrackEndSignalList, FTrackEndSignalFile, QString(), false);
     FFolderAnnouncementIndex = 0;
     FFolderEndSignalIndex = 0;
     FTrackAnnouncementIndex = 0;
     FTrackEndSignalIndex = 0;
+}
+
+// Injections insert entries before the one being processed (or, for a track end signal, right
+// after it) and move i on by one each, so i keeps pointing at that entry.
+void TVelmoProject::RunInjectionWalk(const std::function<void(int)>& progress) {
+    QString previous;
+    bool titleAdded = false;
+    int i = 0;
+    while (i < int(FSourceList.size())) {
+        const int specId = FSourceList[i]->FileSpecId;
+        const QString source = FSourceList[i]->SourcePath;
+        const QString folder = WalkFolder(FSourceList[i]->TargetPath);
+        if (!titleAdded)
+            titleAdded = AddProjectTitleSpeech(specId, i, folder);
+        if (QString::compare(folder, previous, Qt::CaseInsensitive) != 0) {
+            if (!previous.isEmpty())
+                AddNextFolderEndSignal(FSourceList[i - 1]->FileSpecId, i, previous);
+            FTrackAnnouncementIndex = 0;
+            FTrackEndSignalIndex = 0;
+            AddNextFolderAnnouncement(specId, i, folder);
+            AddNextFolderSpeech(specId, i, source, folder, FSpeakAllFoldersByName);
+            previous = folder;
+        }
+        AddNextTrackAnnouncement(specId, i, source, folder);
+        AddNextTrackSpeech(specId, i, source, folder);
+        AddNextTrackEndSignal(specId, i, source, folder);
+        progress(5 + int((qint64(i) + 1) * 90 / qint64(FSourceList.size())));
+        ++i;
+    }
+    if (!previous.isEmpty())
+        AddNextFolderEndSignal(FSourceList.back()->FileSpecId, i, previous);
+}
+
+bool TVelmoProject::AddToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec) {
+    AFileSpecRec.DirCount = 0;
+    AFileSpecRec.FileCount = 0;
+    AFileSpecRec.TrackCount = 0;
+    AFileSpecRec.TotalSize = 0;
+    return AddFilesToSourceList(AFileSpecId, AFileSpecRec, QString());
+}
+
+// A name holding a backslash is refused: planned paths use the backslash as their separator,
+// so the name would become folders on the destination.
+bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec, const QString& SubDir) {
+    const QString full = ResolveSourcePath(AFileSpecRec.FullSourceSpec(SubDir));
+    QString base;
+    QString pattern;
+    if (!full.isEmpty() && QFileInfo(full).isDir()) {
+        base = WithTrailingHostSep(full);
+        pattern = base + QStringLiteral("*.*");
+    } else {
+        base = HostDirOf(full);
+        pattern = full;
+    }
+    const QString target = AFileSpecRec.FullTargetSpec(SubDir);
+
+    bool added = false;
+    if (pattern.startsWith(HostSep)) {
+        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles);
+        if (!entries.isEmpty())
+            ++AFileSpecRec.DirCount;
+        for (const TDirEntry& entry : entries) {
+            const QString path = base + entry.Name;
+            if (entry.Name.contains(TargetSep)) {
+                ReportMessage(FormatMesg(1915, {path}));
+            } else if (entry.IsDir) {
+                if (AddFilesToSourceList(AFileSpecId, AFileSpecRec, JoinHostPath(SubDir, entry.Name)))
+                    added = true;
+            } else {
+                const QString targetPath = FullTargetPath(pattern, entry.Name, target, SubDir);
+                const bool exact = PathIsAutoCopyFile(targetPath);
+                if (AddSourcePath(AFileSpecId, path, targetPath, entry.Size, entry.Time, QString(), exact,
+                                  false))
+                    added = true;
+            }
+        }
+    }
+    if (added)
+        return true;
+    if (!FIncludeEmptyDirs) {
+        ReportEmptyFolderExclusion(base);
+        return false;
+    }
+    const QString folderTarget =
+        FullTargetPath(pattern, QString(), target.endsWith(TargetSep) ? target : target + TargetSep, SubDir);
+    if (folderTarget == TargetSep)
+        return false;
+    ++AFileSpecRec.DirCount;
+    return AddSourcePath(AFileSpecId, base, folderTarget, 0, 0, QString(), false, false);
+}
+
+bool TVelmoProject::AddSourcePath(int AFileSpecId, const QString& SourcePath, const QString& TargetPath,
+                                  qint64 FileSize, TDateTime FileTime, const QString& FileHash,
+                                  bool ExactTarget, bool Injected) {
+    if (HostExtOf(SourcePath).compare(QLatin1String(".speak"), Qt::CaseInsensitive) == 0)
+        return AddSpeech(AFileSpecId, SourcePath, TargetPath, true);
+    if (!AcceptFileExt(SourcePath, TargetPath)) {
+        ReportFileExtExclusion(SourcePath);
+        return false;
+    }
+    AddSourceRec(AFileSpecId, SourcePath, TargetPath, FileSize, FileTime, FileHash, ExactTarget, Injected);
     return true;
+}
+
+void TVelmoProject::AddSourceRec(int AFileSpecId, const QString& SourcePath, const QString& TargetPath,
+                                 qint64 FileSize, TDateTime FileTime, const QString& FileHash,
+                                 bool ExactTarget, bool Injected) {
+    auto rec = std::make_unique<TSourceRec>(AFileSpecId, SourcePath, TargetPath, FileSize, FileTime, FileHash,
+                                            ExactTarget, Injected);
+    if (FAppendUnsorted)
+        FSourceList.push_back(std::move(rec));
+    else
+        FSourceList.insert(FSourceList.begin() + TargetIndex(TargetPath), std::move(rec));
+    if (IsFolderEntryPath(SourcePath))
+        return;
+    if (AFileSpecId >= 0 && AFileSpecId < int(FFileSpecList.size())) {
+        TFileSpecRec& spec = *FFileSpecList[AFileSpecId];
+        ++spec.FileCount;
+        if (IsTrackName(HostNameOf(SourcePath)))
+            ++spec.TrackCount;
+        spec.TotalSize += FileSize;
+    }
+    ++FSourceFileCount;
+    FSourceFileSize += FileSize;
+}
+
+bool TVelmoProject::AcceptFileExt(const QString& SourcePath, const QString& TargetPath) const {
+    if (IsFolderEntryPath(SourcePath))
+        return true;
+    if (WordInList(HostExtOf(SourcePath), FOnlyExts))
+        return true;
+    return FOnlyExtsNotRoot && (!TargetPath.contains(TargetSep) || FMultiLevelFolders == 0);
+}
+
+// The list is sorted, so the place after every entry that does not sort after the new one is
+// found by halving.
+int TVelmoProject::TargetIndex(const QString& TargetPath) const {
+    const auto place = std::upper_bound(FSourceList.begin(), FSourceList.end(), TargetPath,
+                                        [](const QString& path, const std::unique_ptr<TSourceRec>& rec) {
+                                            return CompareTargetPaths(path, rec->TargetPath) < 0;
+                                        });
+    return int(place - FSourceList.begin());
+}
+
+// Line breaks of a message become HTML breaks; the arguments are paths and keep their text.
+void TVelmoProject::ReportMessage(const QString& M) {
+    const QString text = QString(M).replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    if (FChangeResultKeys.contains(text.toCaseFolded()))
+        return;
+    FChangeResultKeys.insert(text.toCaseFolded());
+    FChangeResultList << text;
+}
+
+void TVelmoProject::ReportFileAddition(const QString& SourcePath, const QString& Addendum) {
+    if (Addendum.isEmpty())
+        ReportMessage(FormatMesg(1900, {SourcePath}));
+    else
+        ReportMessage(FormatMesg(1901, {SourcePath, Addendum}));
+}
+
+void TVelmoProject::ReportFileExtExclusion(const QString& SourcePath) {
+    if (WordInList(HostExtOf(SourcePath), FReportExts))
+        ReportMessage(FormatMesg(1902, {SourcePath}));
+}
+
+void TVelmoProject::ReportEmptyFolderExclusion(const QString& SourcePath) {
+    ReportMessage(FormatMesg(1903, {SourcePath}));
+}
+
+void TVelmoProject::ReportFolderRuleExclusion(const QString& SourcePath) {
+    ReportMessage(FormatMesg(1912, {SourcePath}));
+}
+
+void TVelmoProject::ReportFileRuleExclusion(const QString& SourcePath) {
+    ReportMessage(FormatMesg(1913, {SourcePath}));
+}
+
+void TVelmoProject::ReportDuplicateFileExclusion(const QString& SourcePath) {
+    ReportMessage(FormatMesg(1914, {SourcePath}));
+}
+
+QString TVelmoProject::ResolveSourcePath(const QString& Path) const {
+    if (Path.startsWith(HostSep))
+        return Path;
+    return JoinHostPath(GetFileDir(), Path);
+}
+
+// Paths are compared cleaned, so that ".." in a relative source folder cannot hide an overlap.
+bool TVelmoProject::AnyDirOverlap(const QString& Dir) const {
+    const QString dest = WithTrailingHostSep(QDir::cleanPath(Dir)).toUpper();
+    for (const auto& spec : FFileSpecList) {
+        const QString source = ResolveSourcePath(spec->FSourceDir);
+        if (!source.startsWith(HostSep))
+            continue;
+        const QString folder = WithTrailingHostSep(QDir::cleanPath(source)).toUpper();
+        if (folder.contains(dest) || dest.contains(folder))
+            return true;
+    }
+    return false;
+}
+
+bool TVelmoProject::AnyFileOver4GB() const {
+    return std::any_of(FSourceList.begin(), FSourceList.end(),
+                       [](const auto& rec) { return rec->FileSize > FourGB; });
+}
+
+// A path that would leave the destination root (from a target specification, a project title,
+// a rule or an auto-copy definition) is never written. Runs after the checks, which reset the
+// rule flags.
+void TVelmoProject::ExcludeUnsafeTargets() {
+    for (const auto& rec : FSourceList) {
+        if (rec->Omitted() || IsSafeTargetPath(rec->DerivePath))
+            continue;
+        rec->Excluded = true;
+        if (!IsFolderEntryPath(rec->SourcePath)) {
+            ++FExcludedCount;
+            FExcludedSize += rec->FileSize;
+        }
+        ReportMessage(FormatMesg(1916, {rec->DerivePath}));
+    }
+}
+
+QString TVelmoProject::DebugExportFileName() const {
+    return UserDataDir() + HostSep + CleanFileName(FProjectTitle, true) + QStringLiteral(" files.csv");
 }

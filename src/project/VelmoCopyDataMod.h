@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +92,8 @@ public:
     bool Omitted() const { return Duplicate || Excluded; }
     qint64 ProgressForCopy() const;
     qint64 ProgressForVerify(int AVerifyFileHash) const;
+    // Fills "{{" + Prefix + name + "}}" placeholders with this entry's values.
+    QString ParseRecord(const QString& S, const QString& Prefix) const;
 };
 
 // One target folder of the plan; the destination root has TargetDir "".
@@ -115,6 +119,7 @@ public:
     QString TargetDirParent() const;
     QString ParentDir() const;
     QString LastDir() const;
+    QString ParseRecord(const QString& S, const QString& Prefix) const;
 };
 
 // One file found by a listing (announcement and signal files); FileDir is a host folder.
@@ -271,7 +276,76 @@ public:
     // Plays "buzz" when the checks start failing and "bling" when they pass again.
     void SetChecksFailed(bool value);
     // Rebuilds the plan from the file specifications; false when one of them yielded nothing.
+    // Errors of a step (speech, rules, auto-copy sources) reach the caller with the plan left as
+    // far as it got. The caller shows the busy state around it.
     bool UpdateSourceList(const TProgressCallback& DoCallback = {});
+
+    // ---- Building the plan: the scan, its filter and the change report.
+    bool AddToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec);
+    bool AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec, const QString& SubDir);
+    // The one way into the planned-file list, for found and injected entries alike.
+    bool AddSourcePath(int AFileSpecId, const QString& SourcePath, const QString& TargetPath, qint64 FileSize,
+                       TDateTime FileTime, const QString& FileHash, bool ExactTarget, bool Injected);
+    void AddSourceRec(int AFileSpecId, const QString& SourcePath, const QString& TargetPath, qint64 FileSize,
+                      TDateTime FileTime, const QString& FileHash, bool ExactTarget, bool Injected);
+    bool AcceptFileExt(const QString& SourcePath, const QString& TargetPath) const;
+    // Where an entry with this target goes: after every entry that does not sort after it.
+    int TargetIndex(const QString& TargetPath) const;
+    // Adds a message to the change report unless it holds it already (letter case aside).
+    void ReportMessage(const QString& M);
+    void ReportFileAddition(const QString& SourcePath, const QString& Addendum);
+    void ReportFileExtExclusion(const QString& SourcePath);
+    void ReportEmptyFolderExclusion(const QString& SourcePath);
+    void ReportFolderRuleExclusion(const QString& SourcePath);
+    void ReportFileRuleExclusion(const QString& SourcePath);
+    void ReportDuplicateFileExclusion(const QString& SourcePath);
+    // A source path of a specification made absolute against the project file's folder; an
+    // unsaved project leaves a relative path relative.
+    QString ResolveSourcePath(const QString& Path) const;
+    // Whether a destination folder lies inside a source folder or holds one.
+    bool AnyDirOverlap(const QString& Dir) const;
+    bool AnyFileOver4GB() const;
+
+    // ---- Target layout.
+    QString FullTargetPath(const QString& SourceSpec, const QString& SourceName, const QString& TargetSpec,
+                           const QString& SubDir);
+    void UpdateTargetList();
+    QString FlattenFolderLevel(const QString& Path, int MaxLevels);
+    // Whether an entry below MaxIndex already has this final path (letter case aside); answers
+    // from the final paths UpdateTargetList has given.
+    bool TargetExists(const QString& DerivePath, int MaxIndex) const;
+    int FindSourceDir(const QString& TargetDir) const;
+    void AddSourceDir(const QString& TargetDir, int Dir1Id, int Dir2Id, int Dir3Id, bool IsDir, bool IsFile,
+                      bool IsTrack, qint64 FileSize);
+
+    // ---- Templates and the file-list export. ExportSourceList throws std::runtime_error when
+    // the file cannot be written.
+    QString ParseRecord(const QString& S) const;
+    QString ParseProjectOptions(const QString& S) const;
+    bool ExportSourceList(const QString& AFileName) const;
+    // The bytes ExportSourceList writes.
+    QByteArray SourceListCsv() const;
+
+    // ---- Steps of the rebuild built by the rewrite, injection, speech and check units.
+    void UpdateRewriteRules();
+    bool RewritePath(QString& Path);
+    void RewriteTargetList();
+    void SelectSpeechVoice();
+    bool AddSpeech(int AFileSpecId, const QString& SpeechText, const QString& TargetPath, bool SpeechIsFile);
+    bool AddProjectTitleSpeech(int AFileSpecId, int& Index, const QString& TargetPath);
+    void AddNextFolderSpeech(int AFileSpecId, int& Index, const QString& SourcePath,
+                             const QString& TargetPath, bool RecurseParents);
+    void AddNextTrackSpeech(int AFileSpecId, int& Index, const QString& SourcePath,
+                            const QString& TargetPath);
+    void AddNextFolderAnnouncement(int AFileSpecId, int& Index, const QString& TargetPath);
+    void AddNextFolderEndSignal(int AFileSpecId, int& Index, const QString& TargetPath);
+    void AddNextTrackAnnouncement(int AFileSpecId, int& Index, const QString& SourcePath,
+                                  const QString& TargetPath);
+    void AddNextTrackEndSignal(int AFileSpecId, int& Index, const QString& SourcePath,
+                               const QString& TargetPath);
+    void AddAutoCopyFiles(int AFileSpecId, const QString& TargetPath);
+    bool PathIsAutoCopyFile(const QString& FilePath);
+    void CheckTargetList();
 
     // Project file. Loading throws EProjectError for a file that exists but cannot be read.
     void LoadFromFile(const QString& AFileName, const TLoadCallback& DoCallback = {});
@@ -302,6 +376,22 @@ public:
 
 private:
     std::unique_ptr<TQelIniFile> StoreForSave(const QString& fileName) const;
+
+    void LoadAnnouncementLists();
+    void RunInjectionWalk(const std::function<void(int)>& progress);
+    QString TopFolderName() const;
+    void ExcludeUnsafeTargets();
+    QString DebugExportFileName() const;
+
+    // Indexes beside the lists, so that large plans are built without walking a list per entry:
+    // the change report's texts (case-folded), the planned folders by TargetDir, and the first
+    // entry having each final path (case-folded) as the layout gives them.
+    QSet<QString> FChangeResultKeys;
+    QHash<QString, int> FSourceDirIndex;
+    QHash<QString, int> FDeriveIndex;
+    // While the scan runs, entries are appended and sorted once at its end: the same order as
+    // inserting each in place, without moving the list for every file.
+    bool FAppendUnsorted = false;
 };
 
 // Title for a project (Project may be nullptr): numbered when it is "New Project", when asked,

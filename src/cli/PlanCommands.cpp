@@ -1,0 +1,98 @@
+#include "CliCommand.h"
+
+#include <cstdio>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "PlanTotals.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+void WriteErr(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+}
+
+// The change report is HTML for the program's viewers; on a terminal its breaks become new
+// lines and its character references the characters they stand for.
+QString PlainText(const QString& html) {
+    static const QRegularExpression Break(QStringLiteral("<br\\s*/?>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Reference(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);?"));
+    QString text = html;
+    text.replace(Break, QStringLiteral("\n"));
+    QString result;
+    qsizetype at = 0;
+    for (auto it = Reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString digits = m.captured(1);
+        bool ok = false;
+        const char32_t code =
+            digits.startsWith(u'x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+        result += text.mid(at, m.capturedStart() - at);
+        result += ok && code <= 0x10FFFF ? QString::fromUcs4(&code, 1) : m.captured();
+        at = m.capturedEnd();
+    }
+    return result + text.mid(at);
+}
+
+QString Listing(const TVelmoProject& project) {
+    QString text = QStringLiteral("Plan of \"%1\":\n").arg(project.FProjectTitle);
+    for (const auto& rec : project.FSourceList) {
+        QString mark;
+        if (rec->Duplicate)
+            mark = QStringLiteral(" [duplicate, not copied]");
+        else if (rec->Excluded)
+            mark = QStringLiteral(" [excluded, not copied]");
+        text += QStringLiteral("  %1  <-  %2%3\n").arg(rec->DerivePath, rec->SourcePath, mark);
+    }
+    return text;
+}
+
+QString Report(const TVelmoProject& project) {
+    QString text;
+    if (!project.FChangeResultList.isEmpty()) {
+        text += QStringLiteral("Changes made:\n");
+        for (const QString& message : project.FChangeResultList)
+            text += PlainText(message) + u'\n';
+    }
+    text += QStringLiteral("Total: ") +
+            PlanTotalsText(project.TargetFileCount(), project.FTargetDirCount, project.FDuplicateCount,
+                           project.FExcludedCount, project.TargetFileSize(), 0, false, false) +
+            u'\n';
+    return text;
+}
+
+int Plan(const QStringList& args) {
+    const bool exporting = args.size() == 3 && args[1] == QLatin1String("--export");
+    if (args.size() != 1 && !exporting) {
+        WriteErr("dnxcopy-cli plan: expected PROJECT [--export FILE]\n");
+        return ExitUsage;
+    }
+    TVelmoProject project(QString{});
+    LoadProject(project, args[0]);
+    project.UpdateSourceList();
+
+    const QString report = Report(project);
+    if (!exporting) {
+        WriteOut((Listing(project) + report).toUtf8());
+    } else if (args[2] == QLatin1String("-")) {
+        // Standard output carries exactly the file, so it can be piped on.
+        WriteOut(project.SourceListCsv());
+        WriteErr(report.toUtf8());
+    } else {
+        project.ExportSourceList(QFileInfo(args[2]).absoluteFilePath());
+        WriteOut(report.toUtf8());
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+QList<TCliCommand> PlanCommands() {
+    return {
+        {"plan", "PROJECT [--export FILE]",
+         "build the plan; print it, or export it to FILE (\"-\": standard output)", 1, 3, Plan},
+    };
+}

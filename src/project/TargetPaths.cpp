@@ -1,0 +1,97 @@
+#include "TargetPaths.h"
+
+#include <algorithm>
+
+#include "ProjectPaths.h"
+#include "WordLists.h"
+
+namespace {
+const QString AudioExtensions =
+    QStringLiteral("3g2;aa;aac;acelp;aif;aiff;ape;cda;flac;m4a;mid;midi;mp2;mp3;mpa;ogg;rm;wav;wma;wpl");
+const QString VideoExtensions = QStringLiteral("3g2;3gp;amv;avi;f4a;f4b;f4p;f4v;flv;h264;m2v;m4p;m4v;mkv;mov;"
+                                               "mp4;mpeg;mpg;ogv;qt;svi;swf;vob;webm;wmv");
+
+char16_t FoldAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+int CompareFolded(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = FoldAscii(a[i].unicode());
+        const char16_t y = FoldAscii(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsSeparator(QChar c) {
+    return c == TargetSep || c == HostSep;
+}
+} // namespace
+
+QString TargetDirOf(const QString& path) {
+    return path.left(path.lastIndexOf(TargetSep) + 1);
+}
+
+QString TargetNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(TargetSep) + 1);
+}
+
+QString TargetExtOf(const QString& path) {
+    const QString name = TargetNameOf(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString TargetComponent(const QString& path, int k) {
+    QString rest = path;
+    QString component;
+    for (int i = 0; i < k; ++i) {
+        if (rest.isEmpty())
+            return {};
+        component = TakeFirstComponent(rest);
+    }
+    return component;
+}
+
+QString TakeFirstComponent(QString& path) {
+    const qsizetype sep = path.indexOf(TargetSep);
+    const QString first = (sep < 0 ? path : path.left(sep)).trimmed();
+    path = sep < 0 ? QString() : path.mid(sep + 1);
+    return first;
+}
+
+int CompareTargetPaths(QStringView A, QStringView B) {
+    const qsizetype da = A.lastIndexOf(TargetSep) + 1;
+    const qsizetype db = B.lastIndexOf(TargetSep) + 1;
+    const int byFolder = CompareFolded(A.left(da), B.left(db));
+    return byFolder != 0 ? byFolder : CompareFolded(A.mid(da), B.mid(db));
+}
+
+bool IsTrackName(const QString& name) {
+    const QString ext = TargetExtOf(name);
+    return !ext.isEmpty() && (WordInList(ext, AudioExtensions) || WordInList(ext, VideoExtensions));
+}
+
+bool IsSafeTargetPath(const QString& path) {
+    for (const QChar c : path)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    const QString body = path.endsWith(TargetSep) ? path.chopped(1) : path;
+    if (body.isEmpty())
+        return true;
+    if (body.size() >= 2 && body[1] == u':' && body[0].isLetter())
+        return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= body.size(); ++i) {
+        if (i < body.size() && !IsSeparator(body[i]))
+            continue;
+        const QStringView component = QStringView(body).mid(start, i - start);
+        if (component.isEmpty() || component == u"." || component == u"..")
+            return false;
+        start = i + 1;
+    }
+    return true;
+}

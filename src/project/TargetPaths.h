@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Pieces and order of planned target paths: relative to a destination root, backslash-separated,
+// a folder entry ending with a backslash. Pure functions, safe on any thread.
+
+// The folder part with its trailing backslash; "" for an entry in the root.
+QString TargetDirOf(const QString& path);
+// What follows the last backslash; "" for a folder entry.
+QString TargetNameOf(const QString& path);
+// The extension with its dot ("" when the name has none).
+QString TargetExtOf(const QString& path);
+// The k-th component (from 1) of a path, trimmed; "" when there are fewer.
+QString TargetComponent(const QString& path, int k);
+// Takes the first component off path (trimmed) and returns it; path keeps the rest, and an
+// exhausted path gives "".
+QString TakeFirstComponent(QString& path);
+
+// The order of the planned-file list: a folder's own entries come before those of its
+// subfolders, and names compare with ASCII letters folded to upper case. Folder parts that
+// differ only in letter case count as one folder, as they are on the destinations, so that
+// the order stays a proper sort order.
+int CompareTargetPaths(QStringView A, QStringView B);
+
+// Whether the name has an audio or video extension.
+bool IsTrackName(const QString& name);
+
+// Whether writing the path stays inside the destination root: no empty, "." or ".." component,
+// no leading separator, no drive, no control character. Either slash counts as a separator,
+// since both become one on the host. "" (the root itself) is safe; one trailing backslash marks
+// a folder entry.
+bool IsSafeTargetPath(const QString& path);
