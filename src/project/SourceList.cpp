@@ -90,9 +90,7 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
         for (int i = 0; i < int(FFileSpecList.size()); ++i)
             if (!AddToSourceList(i, *FFileSpecList[i]))
                 result = false;
-        std::stable_sort(FSourceList.begin(), FSourceList.end(), [](const auto& a, const auto& b) {
-            return CompareTargetPaths(a->TargetPath, b->TargetPath) < 0;
-        });
+        SortSourceList();
     }
     progress(5);
 
@@ -111,6 +109,19 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
         ExportSourceList(DebugExportFileName());
     }
     return result;
+}
+
+void TVelmoProject::SortSourceList() {
+    std::vector<std::pair<std::u16string, std::unique_ptr<TSourceRec>>> keyed;
+    keyed.reserve(FSourceList.size());
+    for (auto& rec : FSourceList) {
+        std::u16string key = TargetSortKey(rec->TargetPath);
+        keyed.emplace_back(std::move(key), std::move(rec));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        FSourceList[i] = std::move(keyed[i].second);
 }
 
 void TVelmoProject::LoadAnnouncementLists() {

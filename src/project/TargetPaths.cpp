@@ -3,13 +3,22 @@
 #include <algorithm>
 
 #include "ProjectPaths.h"
-#include "WordLists.h"
+#include <QSet>
+#include <QStringList>
 
 namespace {
 const QString AudioExtensions =
     QStringLiteral("3g2;aa;aac;acelp;aif;aiff;ape;cda;flac;m4a;mid;midi;mp2;mp3;mpa;ogg;rm;wav;wma;wpl");
 const QString VideoExtensions = QStringLiteral("3g2;3gp;amv;avi;f4a;f4b;f4p;f4v;flv;h264;m2v;m4p;m4v;mkv;mov;"
                                                "mp4;mpeg;mpg;ogv;qt;svi;swf;vob;webm;wmv");
+
+const QSet<QString>& TrackExtensions() {
+    static const QSet<QString> extensions = [] {
+        const QStringList words = (AudioExtensions + u';' + VideoExtensions).split(u';');
+        return QSet<QString>(words.begin(), words.end());
+    }();
+    return extensions;
+}
 
 char16_t FoldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
@@ -70,9 +79,23 @@ int CompareTargetPaths(QStringView A, QStringView B) {
     return byFolder != 0 ? byFolder : CompareFolded(A.mid(da), B.mid(db));
 }
 
+std::u16string TargetSortKey(QStringView path) {
+    const qsizetype folder = path.lastIndexOf(TargetSep) + 1;
+    std::u16string key;
+    key.reserve(path.size() + 1);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        // A folder part that is a prefix of another sorts first: nothing sorts below this mark.
+        if (i == folder)
+            key += u'\0';
+        key += FoldAscii(path[i].unicode());
+    }
+    if (folder == path.size())
+        key += u'\0';
+    return key;
+}
+
 bool IsTrackName(const QString& name) {
-    const QString ext = TargetExtOf(name);
-    return !ext.isEmpty() && (WordInList(ext, AudioExtensions) || WordInList(ext, VideoExtensions));
+    return TrackExtensions().contains(TargetExtOf(name).mid(1).toLower());
 }
 
 bool IsSafeTargetPath(const QString& path) {

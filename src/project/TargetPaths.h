@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 #include <QStringView>
 
@@ -23,6 +25,9 @@ QString TakeFirstComponent(QString& path);
 // differ only in letter case count as one folder, as they are on the destinations, so that
 // the order stays a proper sort order.
 int CompareTargetPaths(QStringView A, QStringView B);
+// A text whose UTF-16 code units, compared in order, sort paths as CompareTargetPaths does.
+// Sorting many paths by their keys spares finding the folder part at every comparison.
+std::u16string TargetSortKey(QStringView path);
 
 // Whether the name has an audio or video extension.
 bool IsTrackName(const QString& name);

@@ -377,6 +377,7 @@ public:
 private:
     std::unique_ptr<TQelIniFile> StoreForSave(const QString& fileName) const;
 
+    void SortSourceList();
     void LoadAnnouncementLists();
     void RunInjectionWalk(const std::function<void(int)>& progress);
     QString TopFolderName() const;

@@ -1,44 +1,6 @@
-#include <gtest/gtest.h>
-
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include "TempDir.h"
+#include "CliFixture.h"
 
 namespace {
-
-const QByteArray Bom("\xEF\xBB\xBF");
-
-struct TRun {
-    int ExitCode;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-// Runs the built tool with private settings and shared folders, so the user's own files
-// neither change a result nor get touched.
-class CliTest : public ::testing::Test {
-protected:
-    TTempDir FDir;
-
-    TRun Run(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
-        env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
-        p.setProcessEnvironment(env);
-        p.start(DNX_CLI_PATH, args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-    }
-
-    static QByteArray Lines(const QList<QByteArray>& lines) {
-        QByteArray text;
-        for (const QByteArray& l : lines)
-            text += l + "\r\n";
-        return text;
-    }
-};
 
 TEST_F(CliTest, BadCommandLinesGiveUsageAndExitTwo) {
     const QList<QStringList> cases = {{}, {"frobnicate"}, {"show"}, {"show", "a", "b"}, {"resave", "a"}};
@@ -66,12 +28,12 @@ TEST_F(CliTest, UnreadableProjectGivesOneLineAndExitOne) {
 // An old hand-written file: legacy keys migrate, foreign entries stay where they were, and the
 // written keys follow in their fixed order.
 TEST_F(CliTest, ShowPrintsWhatSavingWouldWrite) {
-    const QString file = FDir.Write("old.velmo", Bom + Lines({
-        "[Earlier Section]", "Foreign=kept", "",
-        "[VelmoCopy Project Options]", "ProjectTitle=Old Book", "Unknown=stays here",
-        "IncludeEmptySubdirs=1", "DeleteExistingFiles=1", "LeaveRootFiles=1", "VerifyFileMD5=7",
-        "RudaruzavOffSignal=1", "OnlyExts= .MP3;;WAV , ogg", "",
-        "[VelmoCopy Project Files]", "/src/a/*.* | A\\=first", ""}));
+    const QString file = FDir.Write(
+        "old.velmo", Bom + Lines({"[Earlier Section]", "Foreign=kept", "", "[VelmoCopy Project Options]",
+                                  "ProjectTitle=Old Book", "Unknown=stays here", "IncludeEmptySubdirs=1",
+                                  "DeleteExistingFiles=1", "LeaveRootFiles=1", "VerifyFileMD5=7",
+                                  "RudaruzavOffSignal=1", "OnlyExts= .MP3;;WAV , ogg", "",
+                                  "[VelmoCopy Project Files]", "/src/a/*.* | A\\=first", ""}));
     const TRun r = Run({"show", file});
     ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     EXPECT_FALSE(r.Out.startsWith(Bom));
@@ -94,9 +56,9 @@ TEST_F(CliTest, ShowPrintsWhatSavingWouldWrite) {
 }
 
 TEST_F(CliTest, ResaveWritesExactlyWhatShowPrints) {
-    const QString source = FDir.Write("in.dnxcopy", Bom + Lines({
-        "[VelmoCopy Project Options]", "ProjectTitle=Tales", "SingleLevelFolders=1", "",
-        "[Notes]", "Owner=desk 4", ""}));
+    const QString source =
+        FDir.Write("in.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=Tales",
+                                              "SingleLevelFolders=1", "", "[Notes]", "Owner=desk 4", ""}));
     const QString out = FDir.File("out/copy.dnxcopy");
     FDir.Write("out/copy.dnxcopy", "older content");
     const TRun shown = Run({"show", source});
@@ -132,7 +94,8 @@ TEST_F(CliTest, DrivesNeverOffersTheSystemVolumes) {
 }
 
 TEST_F(CliTest, ResaveIntoMissingFolderFails) {
-    const QString source = FDir.Write("in.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=X", ""}));
+    const QString source =
+        FDir.Write("in.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=X", ""}));
     const TRun r = Run({"resave", source, FDir.File("no/such/folder/out.dnxcopy")});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Err.count('\n'), 1);

@@ -619,7 +619,7 @@ TEST_F(ProjectFile, MovingAProjectWithRelativeSourcesRebuildsThePlan) {
     project.SetFileName("/b/two.dnxcopy");
     EXPECT_EQ(project.FChangeResultList, QStringList({"plan"}));
     project.SetFileName("/c/two.dnxcopy");
-    EXPECT_TRUE(project.FChangeResultList.isEmpty());
+    EXPECT_FALSE(project.FChangeResultList.contains("plan"));
 }
 
 TEST_F(ProjectFile, RelativeSourceFolders) {

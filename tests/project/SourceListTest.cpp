@@ -1,0 +1,256 @@
+#include "PlanFixture.h"
+
+#include <QFile>
+
+#include "EnvironmentGuard.h"
+#include "FileScan.h"
+#include "TargetPaths.h"
+
+namespace {
+
+class SourceList : public TPlanTest {};
+
+TEST(NamePattern, MatchesLikeProjectPatterns) {
+    const struct {
+        const char *name, *pattern;
+        bool matches;
+    } cases[] = {
+        {"a.mp3", "*.mp3", true},
+        {"LOUD.MP3", "*.mp3", true},
+        {"Song.mp3x", "*.mp3", false},
+        {"README", "*.*", true},
+        {"a.b.c", "*.*", true},
+        {"Track01", "Track*.*", true},
+        {"Track01.mp3", "Track??.mp3", true},
+        {"Track1.mp3", "Track??.mp3", false},
+        {"aXbYc", "a*b*c", true},
+        {"acb", "a*b*c", false},
+        {"a;b.mp3", "a;b.*", true},
+        {"ab.mp3", "a;b.*", false},
+        {"[Live] 1.mp3", "[Live]*", true},
+        {"song.mp3", "Song.mp3", false},
+        {"Song.mp3", "Song.mp3", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesNamePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+TEST(TargetOrder, FolderEntriesComeBeforeSubfoldersAndNamesCompareFolded) {
+    const QStringList sorted = {"b.mp3",          "C.mp3",         "10\\x.mp3",        "9\\x.mp3",
+                                "Album 2\\x.mp3", "AlbumZ\\x.mp3", "Album\\",          "Album\\a.mp3",
+                                "album\\B.mp3",   "Album\\Sub\\",  "Album\\Sub\\a.mp3"};
+    for (int i = 0; i < sorted.size(); ++i)
+        for (int j = 0; j < sorted.size(); ++j) {
+            const int expected = i < j ? -1 : (i > j ? 1 : 0);
+            EXPECT_EQ(CompareTargetPaths(sorted[i], sorted[j]), expected)
+                << sorted[i].toStdString() << " vs " << sorted[j].toStdString();
+            const int byKey = TargetSortKey(sorted[i]).compare(TargetSortKey(sorted[j]));
+            EXPECT_EQ(byKey < 0 ? -1 : (byKey > 0 ? 1 : 0), expected)
+                << sorted[i].toStdString() << " vs " << sorted[j].toStdString();
+        }
+    EXPECT_EQ(CompareTargetPaths(u"A\\x.mp3", u"a\\X.MP3"), 0);
+}
+
+TEST(TargetOrder, SafePaths) {
+    const struct {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"", true},           {"a.mp3", true},         {"A\\B\\c.mp3", true}, {"A\\", true},
+        {"..\\a.mp3", false}, {"A\\..\\..\\b", false}, {"A\\.\\b", false},    {".", false},
+        {"\\a.mp3", false},   {"A\\\\b.mp3", false},   {"C:a.mp3", false},    {"C:\\a.mp3", false},
+        {"A/../b", false},    {"A\\b\x01.mp3", false}, {"a..b.mp3", true},    {"...", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeTargetPath(c.path), c.safe) << c.path;
+}
+
+// A pattern plans the files of its folder and enters only subfolders whose names match it;
+// a folder specification plans the whole tree.
+TEST_F(SourceList, PatternsAndFolders) {
+    MakeFiles({"M/a.mp3", "M/B.MP3", "M/c.mp3x", "M/notes.txt", "M/Sub/d.mp3", "M/Old.mp3/e.mp3"});
+    AddSpec("M/*.mp3", {});
+    EXPECT_EQ(Build(), QStringList({"a.mp3", "B.MP3", "Old.mp3\\e.mp3"}));
+    EXPECT_EQ(ExportColumn(1), QStringList({Src("M/a.mp3"), Src("M/B.MP3"), Src("M/Old.mp3/e.mp3")}));
+
+    FProject->ClearFileSpecList();
+    AddSpec("M", "Music");
+    EXPECT_EQ(Build(), QStringList({"Music\\a.mp3", "Music\\B.MP3", "Music\\c.mp3x", "Music\\notes.txt",
+                                    "Music\\Old.mp3\\e.mp3", "Music\\Sub\\d.mp3"}));
+}
+
+TEST_F(SourceList, CountsOfThePlanAndOfEachSpecification) {
+    MakeFiles({"a.mp3", "S/c.wav"}, 10);
+    MakeFiles({"b.txt"}, 5);
+    AddSpec({}, {});
+    AddSpec("S/c.wav", "Again\\");
+    Build();
+    EXPECT_EQ(FProject->FSourceFileCount, 4);
+    EXPECT_EQ(FProject->FSourceFileSize, 35);
+    const TFileSpecRec& all = *FProject->FFileSpecList[0];
+    EXPECT_EQ(all.FileCount, 3);
+    EXPECT_EQ(all.TrackCount, 2);
+    EXPECT_EQ(all.TotalSize, 25);
+    EXPECT_EQ(all.DirCount, 2);
+    EXPECT_EQ(FProject->FFileSpecList[1]->FileCount, 1);
+    EXPECT_EQ(ExportColumn(0), QStringList({"1", "1", "2", "1"}));
+}
+
+TEST_F(SourceList, ExtensionFilterAndItsReport) {
+    MakeFiles({"notes.txt", "Sub/notes.txt", "Sub/a.mp3"});
+    FProject->FOnlyExts = "mp3";
+    FProject->FOnlyExtsNotRoot = true;
+    AddSpec({}, {});
+    const QString rejected = "Left out " + Src("Sub/notes.txt") + ": file type not accepted";
+    EXPECT_EQ(Build(), QStringList({"notes.txt", "Sub\\a.mp3"}));
+    EXPECT_TRUE(Reported(rejected));
+
+    FProject->FReportExts = "0";
+    Build();
+    EXPECT_FALSE(Reported(rejected));
+    FProject->FReportExts = "TXT";
+    Build();
+    EXPECT_TRUE(Reported(rejected));
+
+    FProject->FOnlyExtsNotRoot = false;
+    EXPECT_EQ(Build(), QStringList({"Sub\\a.mp3"}));
+    FProject->FOnlyExts = "0";
+    EXPECT_EQ(Build(), QStringList());
+}
+
+TEST_F(SourceList, SpeechTextsAreNeverPlanned) {
+    MakeFiles({"A/Intro.speak", "A/a.mp3"});
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"A\\a.mp3"}));
+}
+
+// A folder counts as empty when nothing of its whole tree was planned.
+TEST_F(SourceList, EmptyFoldersArePlannedOrReported) {
+    MakeFiles({"A/a.mp3", "E/", "F/only.txt", "G/H/"});
+    FProject->FOnlyExts = "mp3";
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"A\\a.mp3"}));
+    for (const char* folder : {"E/", "F/", "G/H/", "G/"})
+        EXPECT_TRUE(Reported("Nothing to copy in " + Src(folder))) << folder;
+    EXPECT_FALSE(Reported("Nothing to copy in " + Src("A/")));
+
+    FProject->FIncludeEmptyDirs = true;
+    EXPECT_EQ(Build(), QStringList({"A\\a.mp3", "E\\", "F\\", "G\\H\\"}));
+    EXPECT_EQ(ExportColumn(1), QStringList({Src("A/a.mp3"), Src("E/"), Src("F/"), Src("G/H/")}));
+    EXPECT_EQ(FProject->FSourceFileCount, 1);
+    EXPECT_EQ(FProject->TargetFileCount(), 1);
+    EXPECT_TRUE(FProject->FChangeResultList.filter("Nothing to copy").isEmpty());
+}
+
+// Folder entries that meet on one path are not planned files and must not lower the file count.
+TEST_F(SourceList, EmptyFoldersInTheRootLayoutCountNoDuplicateFiles) {
+    MakeFiles({"a.mp3", "E/", "F/"});
+    FProject->FIncludeEmptyDirs = true;
+    SetLayout({.Levels = 0});
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"a.mp3", "", ""}));
+    EXPECT_EQ(ExportColumn(8), QStringList({"0", "0", "1"}));
+    EXPECT_EQ(FProject->FDuplicateCount, 0);
+    EXPECT_EQ(FProject->TargetFileCount(), 1);
+}
+
+TEST_F(SourceList, HiddenEntriesOnlyWhenAsked) {
+    MakeFiles({".h.mp3", ".hid/x.mp3", "v.mp3"});
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"v.mp3"}));
+    FProject->FIncludeHiddenFiles = true;
+    EXPECT_EQ(Build(), QStringList({".h.mp3", "v.mp3", ".hid\\x.mp3"}));
+}
+
+// Links to folders would let a scan run in a circle; links to files are read like files.
+TEST_F(SourceList, LinksToFoldersAreNotEntered) {
+    MakeFiles({"A/a.mp3"}, 3);
+    ASSERT_TRUE(QFile::link(Src("A"), Src("A/loop")));
+    ASSERT_TRUE(QFile::link(Src("A/a.mp3"), Src("A/link.mp3")));
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"A\\a.mp3", "A\\link.mp3"}));
+    EXPECT_EQ(ExportColumn(4), QStringList({"3", "3"}));
+}
+
+TEST_F(SourceList, NamesWithBackslashesAreRefused) {
+    MakeFiles({"A/back\\slash.mp3", "A/x\\y/z.mp3", "A/ok.mp3"});
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"A\\ok.mp3"}));
+    for (const char* name : {"A/back\\slash.mp3", "A/x\\y"})
+        EXPECT_TRUE(Reported("Left out " + Src(name) +
+                             ": a name holding a backslash cannot be placed on a destination"))
+            << name;
+}
+
+TEST_F(SourceList, RelativeSourcesFollowTheProjectFile) {
+    MakeFiles({"A/a.mp3"});
+    FProject->AddFileSpec("src/A", "A\\", {});
+    FProject->AddFileSpec(Src("missing"), {}, {});
+    EXPECT_FALSE(FProject->UpdateSourceList());
+    EXPECT_TRUE(ExportColumn(3).isEmpty());
+    EXPECT_TRUE(Reported("Nothing to copy in src/"));
+
+    FProject->SetFileName(FDir.File("p.dnxcopy"));
+    EXPECT_FALSE(FProject->UpdateSourceList());
+    EXPECT_EQ(ExportColumn(3), QStringList({"A\\a.mp3"}));
+    EXPECT_TRUE(Reported("Nothing to copy in " + FDir.Path() + "/src/"));
+}
+
+TEST_F(SourceList, ChangeReportHoldsEachMessageOnce) {
+    FProject->ReportMessage("Folder A placed");
+    FProject->ReportMessage("folder a PLACED");
+    FProject->ReportMessage("Two\r\nlines");
+    FProject->ReportDuplicateFileExclusion("Books\\new\\x.mp3");
+    EXPECT_EQ(FProject->FChangeResultList,
+              QStringList({"Folder A placed", "Two<br>lines", "Duplicate Books\\new\\x.mp3 not copied"}));
+}
+
+TEST_F(SourceList, FilesOver4GB) {
+    FProject->AddSourceRec(0, "/a", "a", 4294967295LL, 0, {}, false, false);
+    EXPECT_FALSE(FProject->AnyFileOver4GB());
+    FProject->AddSourceRec(0, "/b", "b", 4294967296LL, 0, {}, false, false);
+    EXPECT_TRUE(FProject->AnyFileOver4GB());
+}
+
+TEST_F(SourceList, DestinationOverlappingASource) {
+    MakeFiles({"A/B/", "AB/"});
+    AddSpec("A", {});
+    const struct {
+        QString dir;
+        bool overlaps;
+    } cases[] = {
+        {Src("A"), true},
+        {Src("A/B"), true},
+        {Src(), true},
+        {Src("a"), true},
+        {Src("A/../A/B"), true},
+        {Src("AB"), false},
+        {FDir.File("other"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FProject->AnyDirOverlap(c.dir), c.overlaps) << c.dir.toStdString();
+}
+
+TEST_F(SourceList, ProgressEndsAt98AndTheCallerHearsOfIt) {
+    MakeFiles({"a.mp3", "b.mp3"});
+    AddSpec({}, {});
+    int calls = 0;
+    FProject->UpdateSourceList([&](TVelmoProject& p) {
+        EXPECT_EQ(&p, FProject.get());
+        ++calls;
+    });
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(FProject->PercentComplete, 98);
+}
+
+TEST_F(SourceList, DebugModeWritesTheFileList) {
+    const TEnvironmentGuard user("DNXCOPY_USER_DIR", FDir.File("user").toUtf8());
+    MakeFiles({"a.mp3"});
+    AddSpec({}, {});
+    FProject->FProjectTitle = "My: Book";
+    Settings().Debug = 1;
+    FProject->UpdateSourceList();
+    EXPECT_EQ(FDir.Read("user/My Book files.csv"), FProject->SourceListCsv());
+}
+
+} // namespace
