@@ -13,8 +13,6 @@ bool TVelmoProject::RewritePath(QString&) {
 
 void TVelmoProject::RewriteTargetList() {}
 
-void TVelmoProject::SelectSpeechVoice() {}
-
 bool TVelmoProject::AddSpeech(int, const QString&, const QString&, bool) {
     return false;
 }

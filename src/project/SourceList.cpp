@@ -11,6 +11,7 @@
 #include "QelApplication.h"
 #include "QelStrings.h"
 #include "QelTranslate.h"
+#include "SpeechClips.h"
 #include "TargetPaths.h"
 #include "VelmoConst.h"
 #include "WordLists.h"
@@ -82,7 +83,7 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
     FChangeResultKeys.clear();
     UpdateRewriteRules();
     LoadAnnouncementLists();
-    SelectSpeechVoice();
+    SpeechClips().SetVoiceName(FVoiceName);
 
     bool result = true;
     {

@@ -326,11 +326,10 @@ public:
     // The bytes ExportSourceList writes.
     QByteArray SourceListCsv() const;
 
-    // ---- Steps of the rebuild built by the rewrite, injection, speech and check units.
+    // ---- Steps of the rebuild built by the rewrite, injection and check units.
     void UpdateRewriteRules();
     bool RewritePath(QString& Path);
     void RewriteTargetList();
-    void SelectSpeechVoice();
     bool AddSpeech(int AFileSpecId, const QString& SpeechText, const QString& TargetPath, bool SpeechIsFile);
     bool AddProjectTitleSpeech(int AFileSpecId, int& Index, const QString& TargetPath);
     void AddNextFolderSpeech(int AFileSpecId, int& Index, const QString& SourcePath,
