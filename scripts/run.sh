@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program. Without a desktop window (none is
-# built yet, or no display) it runs the bundled example project through dnxcopy-cli.
+# Installs what is missing, builds, and starts the program with the bundled example project (or
+# the files given). Without a display it runs the example project through dnxcopy-cli.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/src/app/dnxcopy" ]; then
-    exec "$build/src/app/dnxcopy" "$@"
+example="$build/examples/Example.dnxcopy"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/bin/dnxcopy" ]; then
+    exec "$build/bin/dnxcopy" "${@:-$example}"
 fi
 
-cli="$build/src/cli/dnxcopy-cli"
-example="$build/examples/Example.dnxcopy"
+cli="$build/bin/dnxcopy-cli"
 echo "== dnxcopy-cli show $example"
 "$cli" show "$example"

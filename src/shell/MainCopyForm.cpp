@@ -1,0 +1,553 @@
+#include "MainCopyForm.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DestinationJobs.h"
+#include "DriveUtils.h"
+#include "IDeviceEvents.h"
+#include "MainFormLayout.h"
+#include "MainLog.h"
+#include "OpenProjects.h"
+#include "ProjectFile.h"
+#include "QelApplication.h"
+#include "QelFormat.h"
+#include "QelIniFiles.h"
+#include "QelMsgDlg.h"
+#include "QelTranslate.h"
+#include "QelTranslateUi.h"
+#include "VelmoConst.h"
+
+namespace {
+
+const QString LayoutSection = QStringLiteral("MainCopyForm");
+constexpr int MenuPanelHeight = 31;
+constexpr int LogHeaderHeight = 20;
+constexpr int ShutdownPollMs = 400;
+constexpr int CloseWaitMs = 20000;
+// The device type of a volume notice, as the logs name it.
+constexpr int VolumeDeviceType = 2;
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QToolButton* CreateButton(QWidget* parent, const QString& name, QAction* action) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setFixedHeight(MenuPanelHeight - 4);
+    return button;
+}
+
+} // namespace
+
+TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, QWidget* parent)
+    : QWidget(parent), FDeviceEvents(std::move(deviceEvents)) {
+    setObjectName(QStringLiteral("MainCopyForm"));
+    setWindowTitle(ApplicationTitle());
+    setMinimumSize(762, 300);
+    resize(984, 661);
+    setAcceptDrops(true);
+    CreateComponents();
+
+    if (FDeviceEvents) {
+        connect(FDeviceEvents.get(), &IDeviceEvents::VolumesArrived, this,
+                [this](const QStringList& mountPoints) { VolumesChanged(mountPoints, true); });
+        connect(FDeviceEvents.get(), &IDeviceEvents::VolumesRemoved, this,
+                [this](const QStringList& mountPoints) { VolumesChanged(mountPoints, false); });
+    }
+    if (MainLog())
+        connect(MainLog(), &TMainLog::LineAdded, this, &TMainCopyForm::MainLogLineAdded);
+    qApp->installEventFilter(this);
+
+    UpdateColors();
+    TranslateComponent(this);
+    UpdateLanguage();
+}
+
+TMainCopyForm::~TMainCopyForm() {
+    qApp->removeEventFilter(this);
+}
+
+void TMainCopyForm::CreateComponents() {
+    StandardModeAction = CreateAction(QStringLiteral("StandardModeAction"), QStringLiteral("Standard Mode"),
+                                      QStringLiteral("Manually connect each drive to any project"));
+    StandardModeAction->setShortcut(Qt::Key_F8);
+    FastCopyModeAction = CreateAction(QStringLiteral("FastCopyModeAction"), QStringLiteral("Fast Copy Mode"),
+                                      QStringLiteral("Automatically copy one project to all drives"));
+    FastCopyModeAction->setShortcut(Qt::Key_F9);
+    FastVerifyModeAction =
+        CreateAction(QStringLiteral("FastVerifyModeAction"), QStringLiteral("Fast Verify Mode"),
+                     QStringLiteral("Automatically verify one project against all drives"));
+    SettingsAction = CreateAction(QStringLiteral("SettingsAction"), QStringLiteral("Settings"),
+                                  QStringLiteral("Update application settings"));
+    SettingsAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    SettingsAction->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                             style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    HelpAction = CreateAction(QStringLiteral("HelpAction"), QStringLiteral("Help"),
+                              QStringLiteral("Get help about this program"));
+    HelpAction->setShortcut(Qt::Key_F1);
+    HelpAction->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    // The settings dialog and the about page are not part of the program yet.
+    SettingsAction->setEnabled(false);
+    HelpAction->setEnabled(false);
+
+    ModeGroup = new QActionGroup(this);
+    for (QAction* action : {StandardModeAction, FastCopyModeAction, FastVerifyModeAction}) {
+        action->setCheckable(true);
+        ModeGroup->addAction(action);
+    }
+    StandardModeAction->setChecked(true);
+    connect(StandardModeAction, &QAction::triggered, this, &TMainCopyForm::SetStandardMode);
+    connect(FastCopyModeAction, &QAction::triggered, this, &TMainCopyForm::FastCopyModeActionExecute);
+    connect(FastVerifyModeAction, &QAction::triggered, this, &TMainCopyForm::FastVerifyModeActionExecute);
+
+    MenuPanel = new QFrame(this);
+    MenuPanel->setObjectName(QStringLiteral("MenuPanel"));
+    MenuPanel->setFixedHeight(MenuPanelHeight);
+    auto* menuLayout = new QHBoxLayout(MenuPanel);
+    menuLayout->setContentsMargins(2, 2, 2, 2);
+    menuLayout->setSpacing(2);
+    StandardModeButton = CreateButton(MenuPanel, QStringLiteral("StandardModeButton"), StandardModeAction);
+    StandardModeButton->setFixedWidth(159);
+    FastCopyModeButton = CreateButton(MenuPanel, QStringLiteral("FastCopyModeButton"), FastCopyModeAction);
+    FastCopyModeButton->setFixedWidth(159);
+    FastVerifyModeButton =
+        CreateButton(MenuPanel, QStringLiteral("FastVerifyModeButton"), FastVerifyModeAction);
+    FastVerifyModeButton->setFixedWidth(169);
+    SettingsButton = CreateButton(MenuPanel, QStringLiteral("SettingsButton"), SettingsAction);
+    SettingsButton->setFixedWidth(MenuPanelHeight);
+    SettingsButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    HelpButton = CreateButton(MenuPanel, QStringLiteral("HelpButton"), HelpAction);
+    HelpButton->setFixedWidth(MenuPanelHeight);
+    HelpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    menuLayout->addWidget(StandardModeButton);
+    menuLayout->addWidget(FastCopyModeButton);
+    menuLayout->addWidget(FastVerifyModeButton);
+    menuLayout->addStretch();
+    menuLayout->addWidget(SettingsButton);
+    menuLayout->addWidget(HelpButton);
+
+    // The project list and the destination list take these frames over.
+    ProjectListFrame1 = new QFrame;
+    ProjectListFrame1->setObjectName(QStringLiteral("ProjectListFrame1"));
+    // Its designed width; the width rule alone limits it afterwards.
+    ProjectListFrame1->resize(223, ProjectListFrame1->height());
+    DriveListFrame1 = new QFrame;
+    DriveListFrame1->setObjectName(QStringLiteral("DriveListFrame1"));
+
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(ProjectListFrame1);
+    Splitter1->addWidget(DriveListFrame1);
+    Splitter1->setStretchFactor(1, 1);
+
+    LogPanel = new QFrame;
+    LogPanel->setObjectName(QStringLiteral("LogPanel"));
+    auto* logLayout = new QVBoxLayout(LogPanel);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->setSpacing(0);
+    LogHeaderPanel = new QFrame(LogPanel);
+    LogHeaderPanel->setObjectName(QStringLiteral("LogHeaderPanel"));
+    LogHeaderPanel->setFixedHeight(LogHeaderHeight);
+    auto* headerLayout = new QHBoxLayout(LogHeaderPanel);
+    headerLayout->setContentsMargins(4, 0, 0, 0);
+    headerLayout->setSpacing(0);
+    LogHeaderLabel = new QLabel(LogHeaderPanel);
+    LogHeaderLabel->setObjectName(QStringLiteral("LogHeaderLabel"));
+    QFont headerFont = LogHeaderLabel->font();
+    headerFont.setPointSize(10);
+    LogHeaderLabel->setFont(headerFont);
+    LogCloseButton = new QToolButton(LogHeaderPanel);
+    LogCloseButton->setObjectName(QStringLiteral("LogCloseButton"));
+    LogCloseButton->setFixedSize(LogHeaderHeight, LogHeaderHeight);
+    LogCloseButton->setAutoRaise(true);
+    LogCloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    LogCloseButton->setToolTip(QStringLiteral("Close Log Window"));
+    connect(LogCloseButton, &QToolButton::clicked, this, &TMainCopyForm::HideDeviceLog);
+    headerLayout->addWidget(LogHeaderLabel, 1);
+    headerLayout->addWidget(LogCloseButton);
+    LogMemo = new QPlainTextEdit(LogPanel);
+    LogMemo->setObjectName(QStringLiteral("LogMemo"));
+    LogMemo->setFrameShape(QFrame::NoFrame);
+    LogMemo->setReadOnly(true);
+    LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LogMemo->setPlainText(QStringLiteral("ERROR LOG:\n"));
+    LogMemo->installEventFilter(this);
+    logLayout->addWidget(LogHeaderPanel);
+    logLayout->addWidget(LogMemo, 1);
+
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->addWidget(Splitter1);
+    Splitter2->addWidget(LogPanel);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setCollapsible(0, false);
+    LogPanel->hide();
+    connect(Splitter1, &QSplitter::splitterMoved, this, &TMainCopyForm::Splitter1Moved);
+    connect(Splitter2, &QSplitter::splitterMoved, this, &TMainCopyForm::Splitter2Moved);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MenuPanel);
+    layout->addWidget(Splitter2, 1);
+}
+
+QAction* TMainCopyForm::CreateAction(const QString& name, const QString& caption, const QString& hint) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    addAction(action);
+    return action;
+}
+
+void TMainCopyForm::SetDestinationJobs(IDestinationJobs* jobs) {
+    FDestinationJobs = jobs;
+}
+
+// ---- Log panel
+
+void TMainCopyForm::ShowDeviceLog() {
+    UpdateDeviceLogCaption();
+    InitLogMemo(MainLog() ? MainLog()->Lines().join(u'\n') : QString());
+    LogPanel->show();
+    SetLogPanelHeight(FLogPanelHeight);
+    SettingsFile().WriteInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight);
+}
+
+void TMainCopyForm::HideDeviceLog() {
+    LogPanel->hide();
+}
+
+bool TMainCopyForm::LogShown() const {
+    return !LogPanel->isHidden();
+}
+
+void TMainCopyForm::UpdateDeviceLogCaption() {
+    LogHeaderLabel->setText(
+        QelFormat(GetObjectText(QStringLiteral("MainCopyForm.LogHeaderPanel")), {ApplicationTitle()}));
+}
+
+void TMainCopyForm::InitLogMemo(const QString& text) {
+    SetLogMemoFrozen(false);
+    LogMemo->setPlainText(text);
+    LogMemo->moveCursor(QTextCursor::End);
+}
+
+void TMainCopyForm::AddLogMemo(const QString& text) {
+    ChangeLogMemo([&] { LogMemo->appendPlainText(text); });
+}
+
+void TMainCopyForm::UpdateLogMemo(const QString& text) {
+    ChangeLogMemo([&] {
+        QTextCursor cursor(LogMemo->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(cursor.selectedText() + u' ' + text.trimmed());
+    });
+}
+
+void TMainCopyForm::RemoveLogMemo() {
+    ChangeLogMemo([&] {
+        QTextCursor cursor(LogMemo->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        // Takes the line break before the last line with it.
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
+}
+
+QString TMainCopyForm::LogMemoText() const {
+    return LogMemo->toPlainText();
+}
+
+void TMainCopyForm::ChangeLogMemo(const std::function<void()>& change) {
+    QScrollBar* bar = LogMemo->verticalScrollBar();
+    const int kept = bar->value();
+    change();
+    // While the operator reads or selects in the log, new lines must not move the text.
+    if (fFreezeLogMemo)
+        bar->setValue(kept);
+    else
+        bar->setValue(bar->maximum());
+}
+
+void TMainCopyForm::SetLogMemoFrozen(bool frozen) {
+    fFreezeLogMemo = frozen;
+    QPalette palette = LogMemo->palette();
+    palette.setColor(QPalette::Base,
+                     frozen ? QColor(255, 235, 205) : QApplication::palette().color(QPalette::Base));
+    LogMemo->setPalette(palette);
+}
+
+void TMainCopyForm::MainLogLineAdded(const QString& line) {
+    if (LogShown())
+        AddLogMemo(line);
+}
+
+// ---- Operating modes
+
+void TMainCopyForm::SetStandardMode() {
+    AddMainLog(QStringLiteral("Standard Mode selected"));
+    SelectMode(0, StandardModeAction);
+}
+
+void TMainCopyForm::SetFastCopyMode() {
+    AddMainLog(QStringLiteral("Fast Copy Mode selected"));
+    SelectMode(1, FastCopyModeAction);
+}
+
+void TMainCopyForm::SetFastVerifyMode() {
+    AddMainLog(QStringLiteral("Fast Verify Mode selected"));
+    SelectMode(2, FastVerifyModeAction);
+}
+
+void TMainCopyForm::SelectMode(int mode, QAction* action) {
+    Settings().OperatingMode = mode;
+    action->setChecked(true);
+    UpdateColors();
+    emit OperatingModeChanged(mode);
+}
+
+void TMainCopyForm::FastCopyModeActionExecute() {
+    if (Settings().OperatingMode == 1)
+        SetStandardMode();
+    else if (OpenProjects().Items().size() != 1) {
+        ShowErrorMesg(2002);
+        SetStandardMode();
+    } else if (ConfirmOkCancel(2003))
+        SetFastCopyMode();
+    else
+        SetStandardMode();
+}
+
+void TMainCopyForm::FastVerifyModeActionExecute() {
+    if (Settings().OperatingMode == 2)
+        SetStandardMode();
+    else if (OpenProjects().Items().size() != 1) {
+        ShowErrorMesg(2002);
+        SetStandardMode();
+    } else
+        SetFastVerifyMode();
+}
+
+void TMainCopyForm::UpdateColors() {
+    const TModeColors colours = ModeColors(Settings().OperatingMode);
+    SetBackground(MenuPanel, colours.Light);
+    SetBackground(ProjectListFrame1, colours.Light);
+    SetBackground(DriveListFrame1, colours.Light);
+    SetBackground(LogHeaderPanel, colours.Deep);
+}
+
+void TMainCopyForm::UpdateLanguage() {
+    UpdateDeviceLogCaption();
+    if (Settings().Debug > 0 || LogShown())
+        ShowDeviceLog();
+}
+
+// ---- Volumes
+
+void TMainCopyForm::VolumesChanged(const QStringList& mountPoints, bool arrived) {
+    const QString event = arrived ? QStringLiteral("] inserted") : QStringLiteral("] removed");
+    for (const QString& mountPoint : mountPoints)
+        AddMainLog(mountPoint + QStringLiteral(": ") + DeviceTypeName(VolumeDeviceType) +
+                   QStringLiteral(" [flags=0") + event);
+    // Acting later lets the system finish its own handling of the device first.
+    QTimer::singleShot(0, this, [this, mountPoints, arrived] {
+        if (arrived)
+            emit DrivesArrived(mountPoints);
+        else
+            emit DrivesRemoved(mountPoints);
+    });
+}
+
+// ---- Layout
+
+int TMainCopyForm::ProjectListWidth() const {
+    return ProjectListFrame1->width();
+}
+
+void TMainCopyForm::SetProjectListWidth(int width) {
+    width = LimitProjectListWidth(width, this->width());
+    const int rest = std::max(Splitter1->width() - Splitter1->handleWidth() - width, 0);
+    Splitter1->setSizes({width, rest});
+    ProjectListFrame1->resize(width, ProjectListFrame1->height());
+}
+
+void TMainCopyForm::SetLogPanelHeight(int height) {
+    FLogPanelHeight = LimitLogPanelHeight(height, this->height(), MenuPanelHeight, LogHeaderHeight);
+    if (LogShown()) {
+        const int rest = std::max(Splitter2->height() - Splitter2->handleWidth() - FLogPanelHeight, 0);
+        Splitter2->setSizes({rest, FLogPanelHeight});
+    }
+}
+
+void TMainCopyForm::Splitter1Moved() {
+    SetProjectListWidth(Splitter1->sizes().value(0));
+    SettingsFile().WriteInteger(LayoutSection, QStringLiteral("Width"), width());
+    SettingsFile().WriteInteger(LayoutSection, QStringLiteral("VSplitter"), ProjectListWidth());
+}
+
+void TMainCopyForm::Splitter2Moved() {
+    const int shown = Splitter2->sizes().value(1);
+    if (shown > LogHeaderHeight)
+        SetLogPanelHeight(shown);
+    else
+        HideDeviceLog();
+    SettingsFile().WriteInteger(LayoutSection, QStringLiteral("Height"), height());
+    SettingsFile().WriteInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight);
+}
+
+void TMainCopyForm::RestoreLayout() {
+    const TQelIniFile& file = SettingsFile();
+    const QRect stored(file.ReadInteger(LayoutSection, QStringLiteral("Left"), x()),
+                       file.ReadInteger(LayoutSection, QStringLiteral("Top"), y()),
+                       file.ReadInteger(LayoutSection, QStringLiteral("Width"), width()),
+                       file.ReadInteger(LayoutSection, QStringLiteral("Height"), height()));
+    const QRect limited = LimitWindowRect(stored, screen()->availableGeometry().size());
+    move(limited.topLeft());
+    resize(limited.size());
+    SetProjectListWidth(file.ReadInteger(LayoutSection, QStringLiteral("VSplitter"), ProjectListWidth()));
+    SetLogPanelHeight(file.ReadInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight));
+    FDisabledDrives = file.ReadString(LayoutSection, QStringLiteral("DisabledDrives"), QString());
+}
+
+void TMainCopyForm::StoreLayout() {
+    TQelIniFile& file = SettingsFile();
+    file.WriteInteger(LayoutSection, QStringLiteral("Left"), x());
+    file.WriteInteger(LayoutSection, QStringLiteral("Top"), y());
+    file.WriteInteger(LayoutSection, QStringLiteral("Width"), width());
+    file.WriteInteger(LayoutSection, QStringLiteral("Height"), height());
+    file.WriteInteger(LayoutSection, QStringLiteral("VSplitter"), ProjectListWidth());
+    file.WriteInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight);
+    file.WriteString(LayoutSection, QStringLiteral("DisabledDrives"), FDisabledDrives);
+}
+
+void TMainCopyForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FLayoutRestored)
+        return;
+    FLayoutRestored = true;
+    RestoreLayout();
+    AddMainLog(QStringLiteral("Application Settings - ") + SettingsSummary(Settings(), CurrentLanguage()));
+}
+
+void TMainCopyForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    SetProjectListWidth(ProjectListWidth());
+    const TQelIniFile& file = SettingsFile();
+    SetLogPanelHeight(ProportionalLogHeight(
+        height(), file.ReadInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight),
+        file.ReadInteger(LayoutSection, QStringLiteral("Height"), height())));
+}
+
+// ---- Events
+
+bool TMainCopyForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate)
+        SetStandardMode();
+    else if (watched == LogMemo && event->type() == QEvent::FocusIn)
+        SetLogMemoFrozen(true);
+    else if (watched == LogMemo && event->type() == QEvent::FocusOut)
+        SetLogMemoFrozen(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Opening projects from outside
+
+void TMainCopyForm::ProcessCmdLineParameter(const QString& parameter) {
+    const QFileInfo info(parameter);
+    if (IsProjectFileName(parameter) && info.isFile())
+        emit OpenProjectFromFile(info.absoluteFilePath());
+}
+
+void TMainCopyForm::ReceiveParameters(const QStringList& parameters) {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    for (const QString& parameter : parameters)
+        ProcessCmdLineParameter(parameter);
+}
+
+void TMainCopyForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainCopyForm::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            emit OpenProjectFromFile(url.toLocalFile());
+    event->acceptProposedAction();
+}
+
+// ---- Closing
+
+bool TMainCopyForm::AnyJobRunning() const {
+    return FDestinationJobs != nullptr && FDestinationJobs->AnyJobRunning();
+}
+
+bool TMainCopyForm::FormCloseQuery() {
+    if (!AnyJobRunning())
+        return true;
+    if (!ConfirmYesNo(2004))
+        return false;
+    ForceShutdownAllThreads(CloseWaitMs);
+    return true;
+}
+
+void TMainCopyForm::ForceShutdownAllThreads(int maxWaitMs) {
+    if (FDestinationJobs == nullptr)
+        return;
+    FDestinationJobs->ShutDownAllThreads();
+    const QDeadlineTimer deadline(maxWaitMs);
+    // Events keep running while we wait: a stopping worker may still be blocked on a call into
+    // this thread.
+    while (AnyJobRunning() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(ShutdownPollMs, deadline.remainingTime()), &loop,
+                           &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TMainCopyForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    StoreLayout();
+    event->accept();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class IDestinationJobs;
+class IDeviceEvents;
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QToolButton;
+
+// The main window: the mode buttons, the project list on the left and the destination list
+// beside it, the log panel below them. It keeps its layout in the settings file, switches the
+// operating mode with its colours, shows the main log, logs volume arrivals and removals and
+// passes them on, and decides whether the program may close. The two lists are hosted in the
+// frames ProjectListFrame1 and DriveListFrame1. GUI thread only.
+class TMainCopyForm : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the source of volume notices (may be null).
+    explicit TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, QWidget* parent = nullptr);
+    ~TMainCopyForm() override;
+
+    // The destinations' workers, consulted when the window closes (not owned; null: none run).
+    void SetDestinationJobs(IDestinationJobs* jobs);
+
+    // Log panel: shows the main log, or hides it.
+    void ShowDeviceLog();
+    void HideDeviceLog();
+    bool LogShown() const;
+    void UpdateDeviceLogCaption();
+    void InitLogMemo(const QString& text);
+    void AddLogMemo(const QString& text);
+    // The last line, a space and the text without surrounding blanks replace the last line.
+    void UpdateLogMemo(const QString& text);
+    void RemoveLogMemo();
+    QString LogMemoText() const;
+
+    void SetStandardMode();
+    void SetFastCopyMode();
+    void SetFastVerifyMode();
+    void UpdateColors();
+    void UpdateLanguage();
+
+    // Stops every worker and waits, while events run, until none runs or maxWaitMs has passed.
+    void ForceShutdownAllThreads(int maxWaitMs);
+    // Opens the parameter as a project when it names an existing project file; else nothing.
+    void ProcessCmdLineParameter(const QString& parameter);
+    // Another start of the program handed its parameters over.
+    void ReceiveParameters(const QStringList& parameters);
+
+    int ProjectListWidth() const;
+    int LogPanelHeight() const { return FLogPanelHeight; }
+    void SetProjectListWidth(int width);
+    void SetLogPanelHeight(int height);
+
+signals:
+    void OperatingModeChanged(int mode);
+    // Posted after the notice was logged and has returned.
+    void DrivesArrived(const QStringList& mountPoints);
+    void DrivesRemoved(const QStringList& mountPoints);
+    // A project file to open, from the command line, another start or a drop.
+    void OpenProjectFromFile(const QString& fileName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateComponents();
+    QAction* CreateAction(const QString& name, const QString& caption, const QString& hint);
+    void FastCopyModeActionExecute();
+    void FastVerifyModeActionExecute();
+    void SelectMode(int mode, QAction* action);
+    void VolumesChanged(const QStringList& mountPoints, bool arrived);
+    void MainLogLineAdded(const QString& line);
+    void ChangeLogMemo(const std::function<void()>& change);
+    void SetLogMemoFrozen(bool frozen);
+    void RestoreLayout();
+    void StoreLayout();
+    void Splitter1Moved();
+    void Splitter2Moved();
+    bool FormCloseQuery();
+    bool AnyJobRunning() const;
+
+    QFrame* MenuPanel;
+    QToolButton* StandardModeButton;
+    QToolButton* FastCopyModeButton;
+    QToolButton* FastVerifyModeButton;
+    QToolButton* SettingsButton;
+    QToolButton* HelpButton;
+    QSplitter* Splitter2;
+    QSplitter* Splitter1;
+    QFrame* ProjectListFrame1;
+    QFrame* DriveListFrame1;
+    QFrame* LogPanel;
+    QFrame* LogHeaderPanel;
+    QLabel* LogHeaderLabel;
+    QToolButton* LogCloseButton;
+    QPlainTextEdit* LogMemo;
+    QActionGroup* ModeGroup;
+    QAction* StandardModeAction;
+    QAction* FastCopyModeAction;
+    QAction* FastVerifyModeAction;
+    QAction* SettingsAction;
+    QAction* HelpAction;
+
+    std::unique_ptr<IDeviceEvents> FDeviceEvents;
+    IDestinationJobs* FDestinationJobs = nullptr;
+    QString FDisabledDrives;
+    bool fFreezeLogMemo = false;
+    bool FLayoutRestored = false;
+    int FLogPanelHeight = 74;
+};

@@ -1,0 +1,275 @@
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+#include "DestinationJobs.h"
+#include "FakeDeviceEvents.h"
+#include "MainCopyForm.h"
+#include "MainFormLayout.h"
+#include "MainLog.h"
+#include "OpenProjects.h"
+#include "QelIniFiles.h"
+#include "QelTranslate.h"
+#include "ShellFixture.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+// Workers that end a while after they are asked to stop, or never.
+class TFakeJobs : public IDestinationJobs {
+public:
+    bool AnyJobRunning() const override { return Running; }
+    void ShutDownAllThreads() override {
+        ++ShutDownCalls;
+        if (EndsWhenAsked)
+            QTimer::singleShot(50, [this] { Running = false; });
+    }
+    bool Running = true;
+    bool EndsWhenAsked = true;
+    int ShutDownCalls = 0;
+};
+
+class MainFormTest : public ShellTest {
+protected:
+    MainFormTest() {
+        LoadSettings();
+        SetLanguage(QString(), SettingsFile());
+        OpenMainLog(QStringLiteral("0.0.0.0"));
+    }
+    ~MainFormTest() override {
+        for (TVelmoProject* project : FProjects)
+            OpenProjects().Remove(project);
+        qDeleteAll(FProjects);
+    }
+
+    std::unique_ptr<TMainCopyForm> CreateForm() {
+        auto events = std::make_unique<TFakeDeviceEvents>();
+        FEvents = events.get();
+        return std::make_unique<TMainCopyForm>(std::move(events));
+    }
+    void OpenSomeProjects(int count) {
+        for (int i = 0; i < count; ++i) {
+            FProjects << new TVelmoProject(QStringLiteral("Project %1").arg(i));
+            OpenProjects().Add(FProjects.last());
+        }
+    }
+    static QColor Background(QWidget& form, const char* name) {
+        return form.findChild<QWidget*>(QLatin1String(name))->palette().color(QPalette::Window);
+    }
+    static void Trigger(QWidget& form, const char* action) {
+        form.findChild<QAction*>(QLatin1String(action))->trigger();
+    }
+
+    TFakeDeviceEvents* FEvents = nullptr;
+    QList<TVelmoProject*> FProjects;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, FastModesNeedExactlyOneOpenProject) {
+    struct Case {
+        const char* action;
+        int projects;
+        QList<int> answers;
+        QList<int> asked;
+        int mode;
+    } cases[] = {
+        {"FastCopyModeAction", 0, {}, {2002}, 0},         {"FastCopyModeAction", 2, {}, {2002}, 0},
+        {"FastCopyModeAction", 1, {mrCancel}, {2003}, 0}, {"FastCopyModeAction", 1, {mrOk}, {2003}, 1},
+        {"FastVerifyModeAction", 2, {}, {2002}, 0},       {"FastVerifyModeAction", 1, {}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " with " + std::to_string(c.projects) + " projects");
+        OpenSomeProjects(c.projects);
+        auto form = CreateForm();
+        FDialogs.Asked.clear();
+        FDialogs.Answers = c.answers;
+        Trigger(*form, c.action);
+
+        QStringList asked;
+        for (const auto& question : FDialogs.Asked)
+            asked << question.first;
+        QStringList expected;
+        for (int n : c.asked)
+            expected << GetMesg(n);
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(Settings().OperatingMode, c.mode);
+        const QAction* checked =
+            form->findChild<QAction*>(QLatin1String(c.mode == 0 ? "StandardModeAction" : c.action));
+        EXPECT_TRUE(checked->isChecked());
+        EXPECT_EQ(Background(*form, "MenuPanel"), ModeColors(c.mode).Light);
+        for (TVelmoProject* project : FProjects)
+            OpenProjects().Remove(project);
+        qDeleteAll(FProjects);
+        FProjects.clear();
+        Settings().OperatingMode = 0;
+    }
+}
+
+TEST_F(MainFormTest, FastModeTogglesBackAndEndsWhenTheApplicationLosesFocus) {
+    OpenSomeProjects(1);
+    auto form = CreateForm();
+    QSignalSpy modes(form.get(), &TMainCopyForm::OperatingModeChanged);
+    FDialogs.Answers = {mrOk};
+    Trigger(*form, "FastCopyModeAction");
+    EXPECT_EQ(Background(*form, "LogHeaderPanel"), QColor(255, 69, 0));
+    Trigger(*form, "FastCopyModeAction");
+    EXPECT_EQ(Settings().OperatingMode, 0);
+
+    Trigger(*form, "FastVerifyModeAction");
+    EXPECT_EQ(Settings().OperatingMode, 2);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    EXPECT_EQ(Settings().OperatingMode, 0);
+    EXPECT_EQ(Background(*form, "DriveListFrame1"), QColor(236, 255, 232));
+
+    QList<int> seen;
+    for (const QList<QVariant>& signal : modes)
+        seen << signal.at(0).toInt();
+    EXPECT_EQ(seen, (QList<int>{1, 0, 2, 0}));
+    const QStringList log = MainLogTexts();
+    EXPECT_EQ(log.filter(QStringLiteral("Fast Copy Mode selected")).size(), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("Fast Verify Mode selected")).size(), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("Standard Mode selected")).size(), 2);
+}
+
+TEST_F(MainFormTest, VolumeNoticesAreLoggedAndPassedOnAfterwards) {
+    auto form = CreateForm();
+    QSignalSpy arrived(form.get(), &TMainCopyForm::DrivesArrived);
+    QSignalSpy removed(form.get(), &TMainCopyForm::DrivesRemoved);
+    FEvents->Arrive({QStringLiteral("/media/op/STICK"), QStringLiteral("/media/op/CARD")});
+    EXPECT_TRUE(
+        MainLogTexts().contains(QStringLiteral("/media/op/STICK: DBT_DEVTYP_VOLUME [flags=0] inserted")));
+    EXPECT_TRUE(
+        MainLogTexts().contains(QStringLiteral("/media/op/CARD: DBT_DEVTYP_VOLUME [flags=0] inserted")));
+    EXPECT_EQ(arrived.count(), 0) << "handed on only after the notice has returned";
+    ASSERT_TRUE(arrived.wait());
+    EXPECT_EQ(arrived.at(0).at(0).toStringList(),
+              (QStringList{QStringLiteral("/media/op/STICK"), QStringLiteral("/media/op/CARD")}));
+
+    FEvents->Remove({QStringLiteral("/media/op/STICK")});
+    EXPECT_TRUE(
+        MainLogTexts().contains(QStringLiteral("/media/op/STICK: DBT_DEVTYP_VOLUME [flags=0] removed")));
+    ASSERT_TRUE(removed.wait());
+    EXPECT_EQ(removed.at(0).at(0).toStringList(), QStringList{QStringLiteral("/media/op/STICK")});
+}
+
+TEST_F(MainFormTest, DebugModeShowsTheMainLogFromTheStartAndFollowsIt) {
+    Settings().Debug = 1;
+    auto form = CreateForm();
+    ASSERT_TRUE(form->LogShown());
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LogHeaderLabel"))->text(),
+              QStringLiteral("Message Log - DNXCopy"));
+    EXPECT_EQ(form->LogMemoText(), MainLog()->Lines().join(u'\n'));
+    AddMainLog(QStringLiteral("Refresh selected"));
+    EXPECT_TRUE(form->LogMemoText().endsWith(QStringLiteral(" Refresh selected")));
+    EXPECT_TRUE(QFile::exists(MainLog()->FileName())) << "debug mode writes the file after every line";
+
+    form->findChild<QToolButton*>(QStringLiteral("LogCloseButton"))->click();
+    EXPECT_FALSE(form->LogShown());
+    AddMainLog(QStringLiteral("Later"));
+    EXPECT_FALSE(form->LogMemoText().contains(QStringLiteral("Later")));
+}
+
+TEST_F(MainFormTest, LogMemoLineEditing) {
+    auto form = CreateForm();
+    EXPECT_FALSE(form->LogShown());
+    EXPECT_EQ(form->LogMemoText(), QStringLiteral("ERROR LOG:\n"));
+    form->InitLogMemo(QStringLiteral("copy started\nfile 1"));
+    form->UpdateLogMemo(QStringLiteral("  [OK] "));
+    EXPECT_EQ(form->LogMemoText(), QStringLiteral("copy started\nfile 1 [OK]"));
+    form->AddLogMemo(QStringLiteral("file 2"));
+    EXPECT_EQ(form->LogMemoText(), QStringLiteral("copy started\nfile 1 [OK]\nfile 2"));
+    form->RemoveLogMemo();
+    EXPECT_EQ(form->LogMemoText(), QStringLiteral("copy started\nfile 1 [OK]"));
+    form->RemoveLogMemo();
+    form->RemoveLogMemo();
+    EXPECT_EQ(form->LogMemoText(), QString());
+}
+
+TEST_F(MainFormTest, LayoutIsRestoredWithinLimitsAndStoredAtClose) {
+    TQelIniFile& file = SettingsFile();
+    const QString section = QStringLiteral("MainCopyForm");
+    file.WriteInteger(section, QStringLiteral("Left"), 5000);
+    file.WriteInteger(section, QStringLiteral("Top"), -40);
+    file.WriteInteger(section, QStringLiteral("Width"), 900);
+    file.WriteInteger(section, QStringLiteral("Height"), 500);
+    file.WriteInteger(section, QStringLiteral("VSplitter"), 10);
+    file.WriteString(section, QStringLiteral("DisabledDrives"), QStringLiteral("/media/a|/media/b"));
+    auto form = CreateForm();
+    form->show();
+    const QSize desktop = form->screen()->availableGeometry().size();
+    EXPECT_EQ(form->x(), desktop.width() * 3 / 4);
+    EXPECT_EQ(form->y(), 0);
+    EXPECT_EQ(form->size(), QSize(std::min(900, desktop.width()), std::min(500, desktop.height())));
+    EXPECT_EQ(form->ProjectListWidth(), form->width() / 8);
+    EXPECT_EQ(MainLogTexts().filter(QStringLiteral("Application Settings - Language: English; ")).size(), 1);
+
+    EXPECT_TRUE(form->close());
+    StoreSettings();
+    const TQelIniFile stored(SettingsPath());
+    EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("Left"), -1), form->x());
+    EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("Width"), -1), form->width());
+    EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("VSplitter"), -1), form->width() / 8);
+    EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("HSplitter"), -1), form->LogPanelHeight());
+    EXPECT_EQ(stored.ReadString(section, QStringLiteral("DisabledDrives"), {}),
+              QStringLiteral("/media/a|/media/b"));
+}
+
+TEST_F(MainFormTest, ClosingWithRunningJobsAsksStopsAndWaits) {
+    TFakeJobs jobs;
+    auto form = CreateForm();
+    form->SetDestinationJobs(&jobs);
+    form->show();
+
+    FDialogs.Answers = {mrNo};
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(jobs.ShutDownCalls, 0);
+    ASSERT_EQ(FDialogs.Asked.size(), 1);
+    EXPECT_EQ(FDialogs.Asked[0].first, GetMesg(2004));
+    EXPECT_EQ(FDialogs.Asked[0].second, qmtYesNo);
+
+    FDialogs.Answers = {mrYes};
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(jobs.ShutDownCalls, 1);
+    EXPECT_FALSE(jobs.Running) << "closed before the workers ended";
+
+    jobs.Running = true;
+    FDialogs.Asked.clear();
+    form->SetDestinationJobs(nullptr);
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(FDialogs.Asked.isEmpty()) << "nothing runs: no question";
+}
+
+TEST_F(MainFormTest, WaitForWorkersIsBounded) {
+    TFakeJobs jobs;
+    jobs.EndsWhenAsked = false;
+    auto form = CreateForm();
+    form->SetDestinationJobs(&jobs);
+    form->ForceShutdownAllThreads(100);
+    EXPECT_EQ(jobs.ShutDownCalls, 1);
+    EXPECT_TRUE(jobs.Running);
+}
+
+TEST_F(MainFormTest, OnlyExistingProjectFilesAreOpenedFromParameters) {
+    const QString project = FTemp.Write(QStringLiteral("p/Tales.dnxcopy"), "[x]\n");
+    const QString older = FTemp.Write(QStringLiteral("p/Old.VELMO"), "[x]\n");
+    const QString other = FTemp.Write(QStringLiteral("p/notes.txt"), "x\n");
+    FTemp.Write(QStringLiteral("p/folder.dnxcopy/inside"), "x\n");
+    auto form = CreateForm();
+    QSignalSpy opened(form.get(), &TMainCopyForm::OpenProjectFromFile);
+    form->ReceiveParameters({project, FTemp.File(QStringLiteral("p/missing.dnxcopy")), other, older,
+                             FTemp.File(QStringLiteral("p/folder.dnxcopy")), QStringLiteral("--help")});
+    QStringList names;
+    for (const QList<QVariant>& signal : opened)
+        names << signal.at(0).toString();
+    EXPECT_EQ(names, (QStringList{project, older}));
+}
