@@ -114,7 +114,7 @@ void TMainCopyForm::CreateComponents() {
     HelpAction = CreateAction(QStringLiteral("HelpAction"), QStringLiteral("Help"),
                               QStringLiteral("Get help about this program"));
     HelpAction->setShortcut(Qt::Key_F1);
-    HelpAction->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    HelpAction->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     // The settings dialog and the about page are not part of the program yet.
     SettingsAction->setEnabled(false);
     HelpAction->setEnabled(false);
