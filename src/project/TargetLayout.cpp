@@ -99,10 +99,12 @@ void TVelmoProject::UpdateTargetList() {
     FSourceDirList.clear();
     FSourceDirIndex.clear();
     FDeriveIndex.clear();
+    FDeriveIndex.reserve(qsizetype(FSourceList.size()));
 
     const TSequenceStyle style{FSixDigitSequence, FSequenceBefore};
     QString prevSrc = NoFolderYet;
     QString prevTgt = NoFolderYet;
+    QString lastFolder = NoFolderYet;
     QString cur;
     QString mergeInto;
     TFolderCounters ids;
@@ -119,7 +121,10 @@ void TVelmoProject::UpdateTargetList() {
             final = e.TargetPath;
         } else {
             const QString folder = TargetDirOf(e.TargetPath);
-            if (QString::compare(folder, prevSrc, Qt::CaseInsensitive) != 0) {
+            // A folder placed in the root or merged goes on the same way for each of its entries:
+            // done once, the same message and path result.
+            if (QString::compare(folder, prevSrc, Qt::CaseInsensitive) != 0 &&
+                QString::compare(folder, lastFolder, Qt::CaseInsensitive) != 0) {
                 if (FMultiLevelFolders == 0 && !folder.isEmpty()) {
                     ReportMessage(FormatMesg(1905, {folder}));
                     cur.clear();
@@ -147,6 +152,7 @@ void TVelmoProject::UpdateTargetList() {
                     mergeInto = cur;
                 }
             }
+            lastFolder = folder;
             QString name = TargetNameOf(e.TargetPath);
             if (IsTrackName(name)) {
                 nameN = AdvanceSequence(nameN);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ProjectPaths.h"
-#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -12,10 +11,12 @@ const QString AudioExtensions =
 const QString VideoExtensions = QStringLiteral("3g2;3gp;amv;avi;f4a;f4b;f4p;f4v;flv;h264;m2v;m4p;m4v;mkv;mov;"
                                                "mp4;mpeg;mpg;ogv;qt;svi;swf;vob;webm;wmv");
 
-const QSet<QString>& TrackExtensions() {
-    static const QSet<QString> extensions = [] {
-        const QStringList words = (AudioExtensions + u';' + VideoExtensions).split(u';');
-        return QSet<QString>(words.begin(), words.end());
+// Sorted, so that a name is looked up without building a text for it.
+const QStringList& TrackExtensions() {
+    static const QStringList extensions = [] {
+        QStringList words = (AudioExtensions + u';' + VideoExtensions).split(u';');
+        words.sort();
+        return words;
     }();
     return extensions;
 }
@@ -94,8 +95,17 @@ std::u16string TargetSortKey(QStringView path) {
     return key;
 }
 
-bool IsTrackName(const QString& name) {
-    return TrackExtensions().contains(TargetExtOf(name).mid(1).toLower());
+bool IsTrackName(QStringView name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.indexOf(TargetSep, dot) >= 0)
+        return false;
+    const QStringView ext = name.mid(dot + 1);
+    const QStringList& list = TrackExtensions();
+    const auto found =
+        std::lower_bound(list.begin(), list.end(), ext, [](const QString& word, QStringView e) {
+            return QStringView(word).compare(e, Qt::CaseInsensitive) < 0;
+        });
+    return found != list.end() && QStringView(*found).compare(ext, Qt::CaseInsensitive) == 0;
 }
 
 bool IsSafeTargetPath(const QString& path) {

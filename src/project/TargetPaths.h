@@ -30,7 +30,7 @@ int CompareTargetPaths(QStringView A, QStringView B);
 std::u16string TargetSortKey(QStringView path);
 
 // Whether the name has an audio or video extension.
-bool IsTrackName(const QString& name);
+bool IsTrackName(QStringView name);
 
 // Whether writing the path stays inside the destination root: no empty, "." or ".." component,
 // no leading separator, no drive, no control character. Either slash counts as a separator,
