@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "FileScan.h"
 #include "OpenProjects.h"
 #include "ProjectPaths.h"
 #include "QelMsgDlg.h"
@@ -13,10 +14,6 @@
 
 namespace {
 const QString NewProjectTitle = QStringLiteral("New Project");
-
-bool HasWildcard(const QString& text) {
-    return text.contains(u'*') || text.contains(u'?');
-}
 
 // Characters that cannot stand in a target path, and "=", which the project file uses to split
 // the target from the description.
