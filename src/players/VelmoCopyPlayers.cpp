@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DefinitionFiles.h"
+#include "PlayerRules.h"
 #include "PlayerValuesStore.h"
 #include "QelApplication.h"
 #include "QelIniFiles.h"
@@ -19,6 +20,7 @@ struct TDefinitionStores {
     std::unique_ptr<TQelIniFile> Rewrites = std::make_unique<TQelIniFile>(QStringList(), QString());
     QStringList Notes;
     TPlayerValuesStore Values;
+    TPlayerRules Rules;
 };
 
 TDefinitionStores& Stores() {
@@ -50,6 +52,7 @@ void LoadPlayerDefinitions() {
     stores.Rewrites = ReadDefinitionFile(RewriteDefinitionFile(), true);
     stores.Notes << MergeDefinitionFiles(*stores.Rewrites, title + QStringLiteral("_rewrites-*.ctl"));
     SetPlayerValues(&stores.Values);
+    SetProjectRules(&stores.Rules);
 }
 
 void FreePlayerDefinitions() {
@@ -58,6 +61,7 @@ void FreePlayerDefinitions() {
     stores.Rewrites = std::make_unique<TQelIniFile>(QStringList(), QString());
     stores.Notes.clear();
     SetPlayerValues(nullptr);
+    SetProjectRules(nullptr);
 }
 
 QStringList PlayerDefinitionNotes() {

@@ -15,7 +15,8 @@ class TQelIniFile;
 // "#n" (when n >= 0), else the player's plain key, else the "Common" section's key, else the
 // caller's default. An integer or boolean that does not parse counts as missing at its step.
 
-// Also makes projects take their player options from the stores, until FreePlayerDefinitions.
+// Also makes projects take their player options, rewrite rule sets and content checks from the
+// stores, until FreePlayerDefinitions.
 void LoadPlayerDefinitions();
 void FreePlayerDefinitions();
 

@@ -1,17 +1,9 @@
 #include "VelmoCopyDataMod.h"
 
-// Steps of the rebuild whose units are not built yet: path rewrite rules, injected
-// announcements, signals and speech clips, auto-copy files and the player's content checks.
+// Steps of the rebuild whose units are not built yet: injected announcements, signals and
+// speech clips, and auto-copy files.
 // Until they are, each leaves the plan as it is, so a plan holds the scanned entries laid out
 // and nothing else; the units that build them replace these definitions.
-
-void TVelmoProject::UpdateRewriteRules() {}
-
-bool TVelmoProject::RewritePath(QString&) {
-    return false;
-}
-
-void TVelmoProject::RewriteTargetList() {}
 
 bool TVelmoProject::AddSpeech(int, const QString&, const QString&, bool) {
     return false;
@@ -38,5 +30,3 @@ void TVelmoProject::AddAutoCopyFiles(int, const QString&) {}
 bool TVelmoProject::PathIsAutoCopyFile(const QString&) {
     return false;
 }
-
-void TVelmoProject::CheckTargetList() {}

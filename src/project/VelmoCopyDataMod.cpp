@@ -10,6 +10,7 @@
 #include "ProjectPaths.h"
 #include "QelMsgDlg.h"
 #include "QelStrings.h"
+#include "RewriteRules.h"
 #include "VelmoConst.h"
 
 namespace {
@@ -284,12 +285,15 @@ qint64 TVelmoProject::TargetFileSize() const {
     return FSourceFileSize - FDuplicateSize - FExcludedSize;
 }
 
+// Folder entries are excluded too but, as they count in no file counter, add nothing to it.
 void TVelmoProject::ExcludeFilesInDir(const QString& Dir) {
     for (const auto& rec : FSourceList)
         if (!rec->Omitted() && !rec->Excepted && rec->DerivePath.startsWith(Dir)) {
             rec->Excluded = true;
-            ++FExcludedCount;
-            FExcludedSize += rec->FileSize;
+            if (!rec->IsFolderEntry()) {
+                ++FExcludedCount;
+                FExcludedSize += rec->FileSize;
+            }
         }
 }
 

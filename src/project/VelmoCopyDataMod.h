@@ -18,6 +18,8 @@ class TQelIniFile;
 class IProjectFileDialog;
 class IClipboardText;
 class TVelmoProject;
+class TRewriteRules;
+enum TRewriteForm : int;
 
 // A project that cannot be loaded or a value the project cannot hold.
 class EProjectError : public std::runtime_error {
@@ -90,6 +92,8 @@ public:
     void Lock() { RecordLock.lock(); }
     void Unlock() { RecordLock.unlock(); }
     bool Omitted() const { return Duplicate || Excluded; }
+    // An empty folder to create rather than a file; it counts in no file counter.
+    bool IsFolderEntry() const { return SourcePath.isEmpty() || SourcePath.endsWith(u'/'); }
     qint64 ProgressForCopy() const;
     qint64 ProgressForVerify(int AVerifyFileHash) const;
     // Fills "{{" + Prefix + name + "}}" placeholders with this entry's values.
@@ -326,10 +330,7 @@ public:
     // The bytes ExportSourceList writes.
     QByteArray SourceListCsv() const;
 
-    // ---- Steps of the rebuild built by the rewrite, injection and check units.
-    void UpdateRewriteRules();
-    bool RewritePath(QString& Path);
-    void RewriteTargetList();
+    // ---- Steps of the rebuild built by the injection unit.
     bool AddSpeech(int AFileSpecId, const QString& SpeechText, const QString& TargetPath, bool SpeechIsFile);
     bool AddProjectTitleSpeech(int AFileSpecId, int& Index, const QString& TargetPath);
     void AddNextFolderSpeech(int AFileSpecId, int& Index, const QString& SourcePath,
@@ -344,7 +345,20 @@ public:
                                const QString& TargetPath);
     void AddAutoCopyFiles(int AFileSpecId, const QString& TargetPath);
     bool PathIsAutoCopyFile(const QString& FilePath);
+
+    // ---- Rewrite rules and content checks, steps of the rebuild. RewritePath and
+    // RewriteTargetList throw ERewriteRuleError for a rule that cannot be applied, which ends the
+    // rebuild; a rule result that would lead out of the destination is refused and reported.
+    void UpdateRewriteRules();
+    // Applies the source rules to a source path (either separator); true when they changed it,
+    // which leaves the rule's relative backslash path in Path.
+    bool RewritePath(QString& Path);
+    void RewriteTargetList();
     void CheckTargetList();
+    void CheckTargetExceptions();
+    void CheckTargetRules();
+    // 0 no file specifications, 1 every check passed, 2 warnings only, 3 failures.
+    int CheckResultLevel() const;
 
     // Project file. Loading throws EProjectError for a file that exists but cannot be read.
     void LoadFromFile(const QString& AFileName, const TLoadCallback& DoCallback = {});
@@ -392,6 +406,12 @@ private:
     // While the scan runs, entries are appended and sorted once at its end: the same order as
     // inserting each in place, without moving the list for every file.
     bool FAppendUnsorted = false;
+
+    // The loaded rule lists compiled for the rebuild; made again when a list changes.
+    TRewriteRules& LoadedRules(std::unique_ptr<TRewriteRules>& rules, const QStringList& lines,
+                               TRewriteForm form);
+    std::unique_ptr<TRewriteRules> FSourceRules;
+    std::unique_ptr<TRewriteRules> FTargetRules;
 };
 
 // Title for a project (Project may be nullptr): numbered when it is "New Project", when asked,
