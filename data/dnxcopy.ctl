@@ -58,7 +58,7 @@ Check2Kind=FILE
 Check2Type=ANY
 Check2Tone=ERROR
 Check2Rule=\.(mp3|ogg|wav)$
-Check2Text=The project puts no audio file on the drive
+Check2Text=The project puts at least one audio file on the drive
 Check3Kind=FOLDER
 Check3Type=NONE
 Check3Tone=ERROR
@@ -67,7 +67,8 @@ Check3Text=The player shows at most two folder levels
 Check4Kind=FOLDER
 Check4Type=TEST
 Check4Tone=WARN
-Check4Rule=.
+; "^" takes the root folder too, which "." would miss as its path is empty.
+Check4Rule=^
 Check4Test={{FileCount}} <= 500
 Check4Text=Folders with more than 500 files load slowly on the player
 
@@ -110,7 +111,7 @@ Check2Kind=FILE
 Check2Type=ANY
 Check2Tone=ERROR
 Check2Rule=\.mp3$
-Check2Text=The project puts no story on the card
+Check2Text=The project puts at least one story on the card
 Check3Kind=FOLDER
 Check3Type=TEST
 Check3Tone=ERROR
@@ -160,7 +161,7 @@ Check2Kind=FILE
 Check2Type=ANY
 Check2Tone=ERROR
 Check2Rule=\.(mp3|m4b|ogg)$
-Check2Text=The project puts no book on the drive
+Check2Text=The project puts at least one book on the drive
 Check3Kind=FILE
 Check3Type=NONE
 Check3Tone=ERROR
@@ -169,5 +170,6 @@ Check3Text=Every chapter must lie in a book folder
 Check4Kind=FILE
 Check4Type=NONE
 Check4Tone=EXCLUDE
-Check4Rule=(^|\\)\._
+Check4Rule=(^|\\)([0-9]+_)?\._[^\\]*$
+; Resource files are named "._" + the chapter's name, behind the sequence number once numbered.
 Check4Text=Resource files that other computers leave beside the chapters are left out

@@ -4,8 +4,9 @@
 ; Overlays named "DNXCopy_rewrites-*.ctl" in the shared data folder are merged over this file.
 
 [AuthorTitle]
-; Source rule: "Author - Title/Chapter.mp3" becomes "Author\Title\Chapter.mp3".
-([^/]+?) - ([^/]+)/([^/]+)$={{1}}\{{2}}\{{3}}
+; Source rule: "Author - Title\Chapter.mp3" becomes "Author\Title\Chapter.mp3". Source rules
+; see the file's full source path with backslashes between its folders.
+([^\\]+?) - ([^\\]+)\\([^\\]+)$={{1}}\{{2}}\{{3}}
 
 [NoDiscFolders]
 ; Target rule: "Book\Disc 2\Track.mp3" becomes "Book\Track.mp3".

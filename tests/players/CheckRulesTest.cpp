@@ -4,6 +4,7 @@
 #include "CheckStatus.h"
 #include "DefinitionFixture.h"
 #include "QelIniFiles.h"
+#include "QelRegex.h"
 #include "QelTranslate.h"
 #include "VelmoCopyDataMod.h"
 
@@ -360,7 +361,7 @@ TEST_F(CheckRules, StatusListShowsWhatTheRulesStatusShows) {
            "Check4Type=NONE\nCheck4Rule=.\n"
            "Check5Type=ALL\nCheck5Rule=(\n"
            "Check6Text=Just a note\n"
-           "Check7Type=EXCEPT\nCheck7Rule=.\n"
+           "Check7Type=EXCEPT\nCheck7Rule=^zzz\n"
            "Check8Type=INFO\nCheck8Rule=.\nCheck8Text=Information\n"
            "Check9Type=NONE\nCheck9Tone=INFO\nCheck9Rule=.\n"
            "Check10Type=NONE\nCheck10Tone=DEBUG\nCheck10Rule=.\n");
@@ -396,6 +397,12 @@ TEST(CheckDefinitions, RegexLiterals) {
     EXPECT_EQ(RegexLiteral(R"(A\02 (x).[y]{z}*+?^$|)"), R"(A\\02 \(x\)\.\[y\]\{z\}\*\+\?\^\$\|)");
     EXPECT_EQ(RegexLiteral(QString("a\r\nb\rc\n") + QChar(0)), "a\\r\\nb\rc\n\\0");
     EXPECT_EQ(RegexLiteral("plain - text"), "plain - text");
+    // Whatever the text, its literal matches exactly that text.
+    for (const QString& text :
+         {QString("a\\b (c) [d] {2} $^.*+?|"), QString(QChar(0)) + "12", QString("\r\n\\Q\\E")}) {
+        const QString literal = RegexLiteral(text);
+        EXPECT_EQ(TQelRegex("^" + literal + "$", roNone).Match(text).Group(0), text) << literal.toStdString();
+    }
 }
 
 TEST(CheckDefinitions, HtmlToPlainText) {

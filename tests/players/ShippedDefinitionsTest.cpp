@@ -1,14 +1,23 @@
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "DefinitionFixture.h"
 #include "PlayerList.h"
 #include "QelApplication.h"
 #include "QelIniFiles.h"
+#include "QelRegex.h"
 #include "VelmoCopyDataMod.h"
 #include "VelmoCopyPlayers.h"
 
 namespace {
+
+bool Compiles(const QString& pattern) {
+    try {
+        TQelRegex regex(pattern, roCaseless);
+        return true;
+    } catch (const EQelRegexError&) {
+        return false;
+    }
+}
 
 // The definition set installed beside the programs, loaded from the source tree.
 class ShippedDefinitions : public TDefinitionFixture {
@@ -62,9 +71,9 @@ TEST_F(ShippedDefinitions, NamedFilesRuleSetsAndExpressionsExist) {
             }
             for (int i = 1; i <= 99; ++i) {
                 const QString rule = ReadPlayerString(code, QStringLiteral("Check%1Rule").arg(i), s, "");
-                EXPECT_TRUE(QRegularExpression(rule).isValid()) << where << " check " << i;
+                EXPECT_TRUE(Compiles(rule)) << where << " check " << i;
             }
-            EXPECT_TRUE(QRegularExpression(ReadPlayerString(code, "USBModel", 0, "")).isValid()) << where;
+            EXPECT_TRUE(Compiles(ReadPlayerString(code, "USBModel", 0, ""))) << where;
             // An option the operator may change must not be fixed by the player.
             const QString enabled = ReadPlayerString(code, "EnabledOptions", s, "0");
             if (!enabled.isEmpty() && enabled != "0")
@@ -74,7 +83,7 @@ TEST_F(ShippedDefinitions, NamedFilesRuleSetsAndExpressionsExist) {
     }
     for (const QString& set : RewriteDefinitions().ReadSections())
         for (const QString& pattern : RewriteDefinitions().ReadSection(set))
-            EXPECT_TRUE(QRegularExpression(pattern).isValid()) << set.toStdString();
+            EXPECT_TRUE(Compiles(pattern)) << set.toStdString();
 }
 
 } // namespace

@@ -79,18 +79,20 @@ TEST_F(RewriteRules, SourceRulesReplaceTheWholePathWithARelativeOne) {
         TVelmoProject project("Source");
         project.FSourceRewriteList = c.rules;
         QString path = c.path;
-        EXPECT_EQ(project.RewritePath(path), c.result != nullptr) << c.path << " " << c.rules.join('|');
-        EXPECT_EQ(path, c.result ? c.result : c.path) << c.rules.join('|');
-        if (c.report)
+        EXPECT_EQ(project.RewritePath(path), c.result != nullptr)
+            << c.path << " " << c.rules.join('|').toStdString();
+        EXPECT_EQ(path, c.result ? c.result : c.path) << c.rules.join('|').toStdString();
+        if (c.report) {
             EXPECT_EQ(project.FChangeResultList, QStringList{c.report});
-        EXPECT_EQ(project.FChangeResultList.size(), c.result ? 1 : 0) << c.rules.join('|');
+        }
+        EXPECT_EQ(project.FChangeResultList.size(), c.result ? 1 : 0) << c.rules.join('|').toStdString();
     }
 }
 
 // Rules come from data files: a result may never leave the destination, and the first matching
 // rule decides even then.
 TEST_F(RewriteRules, ResultsLeavingTheDestinationAreRefused) {
-    for (const char* rule : {R"((.+)=\{{1}})", "(.+)=/{{1}}", "(.+)=C:{{1}}", R"((.+)=a\..\..\{{1}})",
+    for (const char* rule : {R"((x.+)=\{{1}})", "(.+)=/{{1}}", "(.+)=C:{{1}}", R"((.+)=a\..\..\{{1}})",
                              "(.+)=../{{1}}", "(.+)=.."}) {
         TVelmoProject project("Refused");
         project.FSourceRewriteList = {rule, "(.+)=safe"};
