@@ -1,6 +1,5 @@
 #include "CheckStatus.h"
 
-#include "ProjectRules.h"
 #include "QelTranslate.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
