@@ -41,3 +41,12 @@ QList<TCliCommand> ProjectCommands();
 QList<TCliCommand> PlayerCommands();
 QList<TCliCommand> DriveCommands();
 QList<TCliCommand> PlanCommands();
+QList<TCliCommand> CheckCommands();
+
+// Exit codes of the check command.
+constexpr int ExitCheckFailed = 3;
+constexpr int ExitCriticalCheck = 4;
+
+// The check results of a planned project as the command line prints them, one per line, and
+// a closing line with the overall outcome.
+QByteArray CheckResultText(const TVelmoProject& project);

@@ -61,7 +61,7 @@ QString Report(const TVelmoProject& project) {
             PlanTotalsText(project.TargetFileCount(), project.FTargetDirCount, project.FDuplicateCount,
                            project.FExcludedCount, project.TargetFileSize(), 0, false, false) +
             u'\n';
-    return text;
+    return text + QString::fromUtf8(CheckResultText(project));
 }
 
 int Plan(const QStringList& args) {

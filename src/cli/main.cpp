@@ -15,7 +15,7 @@
 namespace {
 
 QList<TCliCommand> AllCommands() {
-    return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands();
+    return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands() + CheckCommands();
 }
 
 QString UsageText(const QList<TCliCommand>& commands) {
@@ -25,7 +25,8 @@ QString UsageText(const QList<TCliCommand>& commands) {
         text += QStringLiteral("  %1%2\n").arg(form.leftJustified(30), c.Summary);
     }
     text += QStringLiteral("  %1%2\n").arg(QStringLiteral("help").leftJustified(30), "show this text");
-    text += QStringLiteral("\nExit codes: 0 done, 1 failed, 2 bad command line.\n");
+    text += QStringLiteral(
+        "\nExit codes: 0 done, 1 failed, 2 bad command line; check: 3 a check failed, 4 a critical one.\n");
     return text;
 }
 

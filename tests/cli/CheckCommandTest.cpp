@@ -1,12 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 
-#include "TempDir.h"
+#include "CliFixture.h"
 
 namespace {
 
@@ -16,22 +12,13 @@ struct TCheckRun {
     QByteArray Err;
 };
 
-// Runs "dnxcopy-cli check" with the shipped definitions, private settings and a shared folder
-// where a test may put definition overlays.
-class CheckCommand : public ::testing::Test {
+// "dnxcopy-cli check" with the shipped definitions; the shared folder may hold definition
+// overlays.
+class CheckCommand : public CliTest {
 protected:
-    TTempDir FDir;
-
     TCheckRun Check(const QString& project) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
-        env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
-        p.setProcessEnvironment(env);
-        p.start(DNX_CLI_PATH, {"check", project});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        return {p.exitCode(), out.split(u'\n', Qt::SkipEmptyParts), p.readAllStandardError()};
+        const TRun r = Run({"check", project});
+        return {r.ExitCode, QString::fromUtf8(r.Out).split(u'\n', Qt::SkipEmptyParts), r.Err};
     }
 
     // A project with the options given and the file specifications ("source | target").

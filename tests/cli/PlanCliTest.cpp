@@ -33,7 +33,8 @@ TEST_F(PlanCli, PrintsThePlanTheChangesAndTheTotals) {
                              " [duplicate, not copied]"));
     EXPECT_TRUE(out.contains("Left out " + FDir.File("src/Extra/notes.txt") + ": file type not accepted\n"));
     EXPECT_TRUE(out.contains("such as \"Book\" \u2794 \"001_Book\"\n"));
-    EXPECT_TRUE(out.endsWith("Total: 3 files in 1 folder (9 bytes) - not copied: 1 duplicate\n"));
+    EXPECT_TRUE(
+        out.endsWith("Total: 3 files in 1 folder (9 bytes) - not copied: 1 duplicate\nChecks passed\n"));
     EXPECT_FALSE(out.contains("&#x"));
     EXPECT_FALSE(out.contains("<br>"));
 }
