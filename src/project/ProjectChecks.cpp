@@ -1,10 +1,10 @@
 #include "VelmoCopyDataMod.h"
 
+#include "MainLog.h"
 #include "ProjectRules.h"
-#include "QelLogHooks.h"
 
 void TVelmoProject::CheckTargetList() {
-    QelMainLog(QStringLiteral("Checking destination folder and file structure for project ") + FProjectTitle);
+    AddMainLog(QStringLiteral("Checking destination folder and file structure for project ") + FProjectTitle);
     FCheckResultList.clear();
     for (const auto& rec : FSourceList) {
         rec->Excepted = false;

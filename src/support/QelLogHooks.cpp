@@ -1,10 +1,6 @@
 #include "QelLogHooks.h"
 
 namespace {
-TQelLogHook& MainHook() {
-    static TQelLogHook hook;
-    return hook;
-}
 TQelLogHook& ErrorHook() {
     static TQelLogHook hook;
     return hook;
@@ -15,19 +11,11 @@ TQelLogHook& DebugHook() {
 }
 } // namespace
 
-void SetQelMainLogHook(TQelLogHook hook) {
-    MainHook() = std::move(hook);
-}
 void SetQelErrorLogHook(TQelLogHook hook) {
     ErrorHook() = std::move(hook);
 }
 void SetQelDebugLogHook(TQelLogHook hook) {
     DebugHook() = std::move(hook);
-}
-
-void QelMainLog(const QString& text) {
-    if (MainHook())
-        MainHook()(text);
 }
 
 void QelErrorLog(const QString& text) {
