@@ -1,5 +1,6 @@
 #include "DriveUtils.h"
 
+#include "MediaExtensions.h"
 #include "WordLists.h"
 
 #include <QThread>
@@ -9,11 +10,6 @@ namespace {
 constexpr QChar Backslash = u'\\';
 constexpr int LockAttempts = 20;
 constexpr int LockRetryMilliseconds = 500;
-
-const QString AudioExtensions =
-    QStringLiteral("3g2;aa;aac;acelp;aif;aiff;ape;cda;flac;m4a;mid;midi;mp2;mp3;mpa;ogg;rm;wav;wma;wpl");
-const QString VideoExtensions = QStringLiteral("3g2;3gp;amv;avi;f4a;f4b;f4p;f4v;flv;h264;m2v;m4p;m4v;mkv;mov;"
-                                               "mp4;mpeg;mpg;ogv;qt;svi;swf;vob;webm;wmv");
 
 bool IsLetter(QChar c) {
     const QChar upper = c.toUpper();
@@ -162,11 +158,11 @@ QString DeviceTypeName(std::optional<int> deviceType) {
 }
 
 bool IsAudioFile(const QString& fileName) {
-    return WordInList(ExtensionOf(fileName), AudioExtensions);
+    return WordInList(ExtensionOf(fileName), AudioExtensionList());
 }
 
 bool IsVideoFile(const QString& fileName) {
-    return WordInList(ExtensionOf(fileName), VideoExtensions);
+    return WordInList(ExtensionOf(fileName), VideoExtensionList());
 }
 
 bool IsMediaFile(const QString& fileName) {

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
+#include "MediaExtensions.h"
 #include "ProjectPaths.h"
 #include <QStringList>
 
 namespace {
-const QString AudioExtensions =
-    QStringLiteral("3g2;aa;aac;acelp;aif;aiff;ape;cda;flac;m4a;mid;midi;mp2;mp3;mpa;ogg;rm;wav;wma;wpl");
-const QString VideoExtensions = QStringLiteral("3g2;3gp;amv;avi;f4a;f4b;f4p;f4v;flv;h264;m2v;m4p;m4v;mkv;mov;"
-                                               "mp4;mpeg;mpg;ogv;qt;svi;swf;vob;webm;wmv");
-
 // Sorted, so that a name is looked up without building a text for it.
 const QStringList& TrackExtensions() {
     static const QStringList extensions = [] {
-        QStringList words = (AudioExtensions + u';' + VideoExtensions).split(u';');
+        QStringList words = (AudioExtensionList() + u';' + VideoExtensionList()).split(u';');
         words.sort();
         return words;
     }();
