@@ -42,6 +42,7 @@ QList<TCliCommand> PlayerCommands();
 QList<TCliCommand> DriveCommands();
 QList<TCliCommand> PlanCommands();
 QList<TCliCommand> CheckCommands();
+QList<TCliCommand> CopyCommands();
 
 // Exit codes of the check command.
 constexpr int ExitCheckFailed = 3;

@@ -15,7 +15,8 @@
 namespace {
 
 QList<TCliCommand> AllCommands() {
-    return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands() + CheckCommands();
+    return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands() + CheckCommands() +
+           CopyCommands();
 }
 
 QString UsageText(const QList<TCliCommand>& commands) {
