@@ -120,8 +120,12 @@ QString Table(const THeadlessJobs& jobs) {
     QString text = row("Destination", "State", "Files", "Folders", "Bytes");
     for (int i = 0; i < jobs.Count(); ++i) {
         const TDriveJobResult& r = jobs.Row(i).Result();
-        text += row(jobs.Given(i), DriveStateName(jobs.Row(i).State()), QString::number(r.DriveFileCount),
-                    QString::number(r.DriveDirCount), QString::number(r.DriveUsed));
+        const TDriveState state = jobs.Row(i).State();
+        // A cancelled job leaves its destination incomplete rather than wrong.
+        const bool cancelled = r.Cancelled && (state == dsDifferent || state == dsUnverified);
+        text += row(jobs.Given(i), cancelled ? QStringLiteral("Cancelled") : DriveStateName(state),
+                    QString::number(r.DriveFileCount), QString::number(r.DriveDirCount),
+                    QString::number(r.DriveUsed));
     }
     return text;
 }

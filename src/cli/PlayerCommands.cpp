@@ -15,6 +15,5 @@ int Players(const QStringList&) {
 } // namespace
 
 QList<TCliCommand> PlayerCommands() {
-    return {
-        {"players", "", "list the offered players: code, title, structures (tab-separated)", 0, 0, Players}};
+    return {{"players", "", "list the offered players: code, title, structures (tab-separated)", 0, 0, Players}};
 }
