@@ -16,3 +16,11 @@ fi
 cli="$build/bin/dnxcopy-cli"
 echo "== dnxcopy-cli show $example"
 "$cli" show "$example"
+
+dests="$(mktemp -d)"
+trap 'rm -rf "$dests"' EXIT
+mkdir -p "$dests/one" "$dests/two" "$dests/three"
+echo "== dnxcopy-cli copy $example onto three folders"
+"$cli" copy --log "$dests/main.log" "$example" "$dests/one" "$dests/two" "$dests/three"
+echo "== dnxcopy-cli verify $example"
+"$cli" verify --log "$dests/main.log" "$example" "$dests/one" "$dests/two" "$dests/three"

@@ -70,11 +70,8 @@ bool ParseArguments(const QStringList& args, bool allowYes, TJobArguments& parse
 }
 
 std::shared_ptr<const TVelmoProject> LoadJobProject(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        throw ECliError(QStringLiteral("project file not found: %1").arg(fileName));
     auto project = std::make_shared<TVelmoProject>(QString{});
-    project->LoadFromFile(info.absoluteFilePath(), {});
+    LoadProject(*project, fileName);
     if (project->CriticalError)
         throw ECliError(QStringLiteral("the project contains critical errors and cannot be copied"));
     return project;

@@ -1,26 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
-#include "TempDir.h"
+#include "CliFixture.h"
 
 namespace {
 
-struct TRun {
-    int ExitCode;
-    QString Out;
-    QString Err;
-};
-
 // A small project beside its source tree, and three empty destination folders.
-class CopyCli : public ::testing::Test {
+class CopyCli : public CliTest {
 protected:
-    TTempDir FDir;
     QString FProject;
     QStringList FDests;
 
@@ -45,25 +34,9 @@ protected:
         return FDir.Write("Tales.dnxcopy", lines);
     }
 
-    TRun Run(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
-        env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
-        p.setProcessEnvironment(env);
-        p.start(DNX_CLI_PATH, args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-
-    // Runs a first copy; false when the tool planned nothing to copy, which only a tool built
-    // before the source scan existed does.
-    bool Copied(const TRun& r) { return !r.Out.contains("Copying project \"Tales\" Totals: 0 files"); }
-
     // The state the final table gives a destination.
     static QString TableState(const TRun& r, const QString& dest) {
-        for (const QString& line : r.Out.split('\n'))
+        for (const QString& line : QString::fromUtf8(r.Out).split('\n'))
             if (line.startsWith(dest + ' '))
                 return line.mid(dest.size()).simplified().section(' ', 0, 0);
         return {};
@@ -73,14 +46,12 @@ protected:
 TEST_F(CopyCli, CopyThenVerifyOntoThreeFoldersEndsComplete) {
     const QString log = FDir.File("main.log");
     const TRun copy = Run(QStringList{"copy", "--log", log, FProject} + FDests);
-    if (!Copied(copy))
-        GTEST_SKIP() << "the plan of this build is empty";
     ASSERT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
     for (const QString& dest : FDests) {
         EXPECT_EQ(TableState(copy, dest), "Complete") << dest.toStdString();
         EXPECT_EQ(FDir.Read(QDir(FDir.Path()).relativeFilePath(dest) + "/Book/01 Start.mp3").size(), 300000);
         // Each device log line carries its destination.
-        EXPECT_TRUE(copy.Out.contains(
+        EXPECT_TRUE(QString::fromUtf8(copy.Out).contains(
             QRegularExpression("^" + QRegularExpression::escape(dest) + ": \\S+ \\S+ Verify drive " +
                                    QRegularExpression::escape(dest) + "/ Totals: .* \\[OK\\]$",
                                QRegularExpression::MultilineOption)))
@@ -101,13 +72,11 @@ TEST_F(CopyCli, CopyThenVerifyOntoThreeFoldersEndsComplete) {
 
 TEST_F(CopyCli, DamagedDestinationFailsVerification) {
     const TRun copy = Run(QStringList{"copy", FProject} + FDests);
-    if (!Copied(copy))
-        GTEST_SKIP() << "the plan of this build is empty";
     ASSERT_EQ(copy.ExitCode, 0);
     QFile::resize(FDests[1] + "/Book/02 End.mp3", 1);
     const TRun r = Run(QStringList{"verify", FProject} + FDests);
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_TRUE(r.Out.contains(FDests[1] + ": ")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains((FDests[1] + ": ").toUtf8())) << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("- is wrong size (1 instead of 3 bytes) [UNMATCHED]")) << r.Out.toStdString();
     EXPECT_EQ(TableState(r, FDests[0]), "Complete");
     EXPECT_EQ(TableState(r, FDests[1]), "Different");
