@@ -37,10 +37,12 @@ TEST(MountDeviceEvents, HostScanOffersNoSystemVolume) {
     const QList<TMountEntry> table = ReadMountTable();
     const TSystemDisks system = FindSystemDisks(table, ReadSwapPaths());
     const QMap<QString, QStringList> offered = ScanRemovableMounts();
-    for (const TMountEntry& entry : table)
-        if (system.Holds(entry))
+    for (const TMountEntry& entry : table) {
+        if (system.Holds(entry)) {
             for (const QStringList& points : offered)
                 EXPECT_FALSE(points.contains(entry.MountPoint)) << entry.MountPoint.toStdString();
+        }
+    }
 }
 
 TEST(MountDeviceEvents, MountTableChangesAreReported) {

@@ -76,9 +76,10 @@ TEST_F(ShippedDefinitions, NamedFilesRuleSetsAndExpressionsExist) {
             EXPECT_TRUE(Compiles(ReadPlayerString(code, "USBModel", 0, ""))) << where;
             // An option the operator may change must not be fixed by the player.
             const QString enabled = ReadPlayerString(code, "EnabledOptions", s, "0");
-            if (!enabled.isEmpty() && enabled != "0")
+            if (!enabled.isEmpty() && enabled != "0") {
                 for (const QString& option : enabled.split(u';'))
                     EXPECT_FALSE(PlayerValueExists(code, option, s)) << where << " " << option.toStdString();
+            }
         }
     }
     for (const QString& set : RewriteDefinitions().ReadSections())
