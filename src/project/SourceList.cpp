@@ -344,7 +344,7 @@ bool TVelmoProject::AnyFileOver4GB() const {
                        [](const auto& rec) { return rec->FileSize > FourGB; });
 }
 
-// A path that would leave the destination root (from a target specification, a project title,
+// A path that would leave the destination root (from a target spec, a project title,
 // a rule or an auto-copy definition) is never written. Runs after the checks, which reset the
 // rule flags.
 void TVelmoProject::ExcludeUnsafeTargets() {

@@ -27,7 +27,7 @@ public:
     explicit EProjectError(const QString& message);
 };
 
-// One source specification of a project (a line of the "Files in project" grid) and where it
+// One file spec of a project (a line of the "Files in project" grid) and where it
 // goes. The source side is a host path, the target side a backslash path relative to the
 // destination root. Owned by its project's FFileSpecList.
 class TFileSpecRec {
@@ -303,7 +303,7 @@ public:
     void ReportFolderRuleExclusion(const QString& SourcePath);
     void ReportFileRuleExclusion(const QString& SourcePath);
     void ReportDuplicateFileExclusion(const QString& SourcePath);
-    // A source path of a specification made absolute against the project file's folder; an
+    // A source path of a file spec made absolute against the project file's folder; an
     // unsaved project leaves a relative path relative.
     QString ResolveSourcePath(const QString& Path) const;
     // Whether a destination folder lies inside a source folder or holds one.

@@ -10,6 +10,6 @@
 TDateTime FileAgeOrZero(const QString& fileName);
 // Gives target the modification time of source; false when either cannot be reached.
 bool CopyFileDate(const QString& source, const QString& target);
-// A short name for a source specification: "Album\Track01.mp3" for a file, "Album\" for
+// A short name for a source spec: "Album\Track01.mp3" for a file, "Album\" for
 // "…\Album\*.mp3", "Tale" for a folder. "/" and "\" both separate.
 QString PathDisplayName(const QString& path);

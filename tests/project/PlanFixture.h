@@ -38,7 +38,7 @@ protected:
     // Creates files below "src" (a name ending with "/" is a folder) with the given size.
     void MakeFiles(const QStringList& names, qint64 size = 1) const;
     void SetLayout(const TLayout& layout);
-    // Adds a specification for a source below "src" ("" for "src" itself).
+    // Adds a file spec for a source below "src" ("" for "src" itself).
     void AddSpec(const QString& source, const QString& target);
     // Rebuilds the plan and returns the DerivePath column of the export, in list order.
     QStringList Build();

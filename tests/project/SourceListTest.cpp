@@ -66,7 +66,7 @@ TEST(TargetOrder, SafePaths) {
 }
 
 // A pattern plans the files of its folder and enters only subfolders whose names match it;
-// a folder specification plans the whole tree.
+// a folder spec plans the whole tree.
 TEST_F(SourceList, PatternsAndFolders) {
     MakeFiles({"M/a.mp3", "M/B.MP3", "M/c.mp3x", "M/notes.txt", "M/Sub/d.mp3", "M/Old.mp3/e.mp3"});
     AddSpec("M/*.mp3", {});

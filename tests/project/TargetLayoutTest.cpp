@@ -2,7 +2,7 @@
 
 namespace {
 
-// One folder specification of the whole source tree, laid out with the given options.
+// One folder spec of the whole source tree, laid out with the given options.
 struct TLayoutCase {
     const char* Name;
     TLayout Layout;
