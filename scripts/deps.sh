@@ -11,6 +11,7 @@ PACKAGES=(
   libudev-dev libblkid-dev udisks2 dbus-daemon dosfstools exfatprogs exfat-fuse ntfs-3g
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-mp3
+  poppler-utils lowdown groff
 )
 
 missing=()

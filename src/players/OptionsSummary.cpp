@@ -4,6 +4,7 @@
 
 #include "PlayerList.h"
 #include "QelStrings.h"
+#include "Reports.h"
 #include "QelTranslate.h"
 #include "VelmoCopyDataMod.h"
 #include "VelmoCopyPlayers.h"
@@ -90,4 +91,15 @@ QString ProjectOptionsSummary(const TVelmoProject& project, const TOptionsSummar
     if (p.FEjectAfterCopy)
         summary.Add(summary.Mesg(1536));
     return summary.Text();
+}
+
+QString ProjectOptionsSummaryWithReports(TVelmoProject& project, const TOptionsSummaryForm& form) {
+    const QString separator = QStringLiteral("; ");
+    QString text = ProjectOptionsSummary(project, form);
+    text = AppendWithSeparator(text, separator, ChangeResultSummary(project, form.AsHtml));
+    text = AppendWithSeparator(text, separator, CheckResultSummary(project, form.AsHtml));
+    if (project.Modified)
+        text = AppendWithSeparator(text, QStringLiteral(" "),
+                                   form.AsHtml ? QStringLiteral("<b>*</b>") : QStringLiteral("*"));
+    return text;
 }

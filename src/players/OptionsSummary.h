@@ -16,3 +16,7 @@ struct TOptionsSummaryForm {
 // the fallback chain says), announcements, signals and ejecting. Reads player keys and
 // messages only, so a copy worker may build it while the project is stable.
 QString ProjectOptionsSummary(const TVelmoProject& project, const TOptionsSummaryForm& form);
+// The options summary followed by the change and check summaries and, for a modified project,
+// "*", as the project panels show it. Building the check summary updates FChecksFailed, which
+// may play a sound.
+QString ProjectOptionsSummaryWithReports(TVelmoProject& project, const TOptionsSummaryForm& form);

@@ -1,5 +1,7 @@
 #include "ApplicationRun.h"
 
+#include <QCoreApplication>
+
 #include "HostSoundPlayer.h"
 #include "MainCopyDataModule.h"
 #include "MainLog.h"
@@ -11,6 +13,7 @@
 #include "VelmoCopyPlayers.h"
 
 TApplicationRun::TApplicationRun(const QString& version) : FVersion(version) {
+    QCoreApplication::setApplicationVersion(version);
     LoadSettings();
     SetLanguage(QString(), SettingsFile());
     LoadPlayerDefinitions();

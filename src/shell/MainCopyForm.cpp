@@ -39,6 +39,7 @@
 #include "QelMsgDlg.h"
 #include "QelTranslate.h"
 #include "QelTranslateUi.h"
+#include "VelmoAbout.h"
 #include "VelmoConst.h"
 
 namespace {
@@ -115,9 +116,9 @@ void TMainCopyForm::CreateComponents() {
                               QStringLiteral("Get help about this program"));
     HelpAction->setShortcut(Qt::Key_F1);
     HelpAction->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    // The settings dialog and the about page are not part of the program yet.
+    // The settings dialog is not part of the program yet.
     SettingsAction->setEnabled(false);
-    HelpAction->setEnabled(false);
+    connect(HelpAction, &QAction::triggered, this, &TMainCopyForm::HelpActionExecute);
 
     ModeGroup = new QActionGroup(this);
     for (QAction* action : {StandardModeAction, FastCopyModeAction, FastVerifyModeAction}) {
@@ -331,6 +332,12 @@ void TMainCopyForm::SetFastCopyMode() {
 void TMainCopyForm::SetFastVerifyMode() {
     AddMainLog(QStringLiteral("Fast Verify Mode selected"));
     SelectMode(2, FastVerifyModeAction);
+}
+
+void TMainCopyForm::HelpActionExecute() {
+    AddMainLog(QStringLiteral("Help selected"));
+    TAboutForm about(TAboutFiles::FromApplication(), this);
+    about.exec();
 }
 
 void TMainCopyForm::SelectMode(int mode, QAction* action) {
