@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-mp3
   poppler-utils lowdown groff
+  xxhash time
 )
 
 missing=()

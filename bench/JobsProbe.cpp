@@ -1,0 +1,109 @@
+// Runs a copy or a verify of a project onto several folders as the command-line tool does, and
+// measures what the tool cannot show: the longest time the main thread went without running its
+// timer (the stall a window would suffer) and how many source files were hashed.
+//
+//     jobs_probe copy|verify PROJECT DEST...
+//
+// Prints one line of key=value pairs; exit 0 only when every destination ends Complete.
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "DriveStateNames.h"
+#include "HeadlessJobs.h"
+#include "HostServices.h"
+#include "IVolumeServices.h"
+#include "QelApplication.h"
+#include "QelTranslate.h"
+#include "VelmoConst.h"
+#include "VelmoCopyDataMod.h"
+#include "VelmoCopyPlayers.h"
+
+namespace {
+
+constexpr int ProbeIntervalMs = 2;
+
+// The longest gap between two ticks of a fast timer on the main thread.
+class TStallProbe {
+public:
+    TStallProbe() {
+        FTimer.setTimerType(Qt::PreciseTimer);
+        FTimer.setInterval(ProbeIntervalMs);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            FLongest = qMax(FLongest, FSince.restart());
+        });
+        FSince.start();
+        FTimer.start();
+    }
+    qint64 LongestMs() const { return FLongest; }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FSince;
+    qint64 FLongest = 0;
+};
+
+int Usage() {
+    std::fputs("Usage: jobs_probe copy|verify PROJECT DEST...\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("DNXCopy"));
+    LoadSettings();
+    SetLanguage(QString(), SettingsFile());
+    LoadPlayerDefinitions();
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 3 || (args[0] != u"copy" && args[0] != u"verify"))
+        return Usage();
+    const TJobKind kind = args[0] == u"copy" ? jkCopy : jkVerify;
+
+    auto project = std::make_shared<TVelmoProject>(QString{});
+    project->LoadFromFile(QFileInfo(args[1]).absoluteFilePath(), {});
+    std::atomic<int> sourceHashes{0};
+    project->FOnHashSource = [&sourceHashes](int) { sourceHashes.fetch_add(1); };
+
+    const std::unique_ptr<IVolumeServices> services = CreateHostVolumeServices();
+    THeadlessJobs jobs(*services, project);
+    for (const QString& destination : args.mid(2)) {
+        const QString refused = jobs.Add(destination);
+        if (!refused.isEmpty()) {
+            std::fprintf(stderr, "jobs_probe: %s\n", qPrintable(refused));
+            return 2;
+        }
+    }
+    qint64 deviceLines = 0;
+    jobs.OnDeviceLine = [&deviceLines](int, const QString&) { ++deviceLines; };
+    QEventLoop loop;
+    jobs.OnAllDone = [&loop] { loop.quit(); };
+
+    const TStallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    jobs.Start(kind, false);
+    if (!jobs.Done())
+        loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+
+    QStringList states;
+    bool complete = true;
+    for (int i = 0; i < jobs.Count(); ++i) {
+        states << DriveStateName(jobs.Row(i).State());
+        complete = complete && jobs.Row(i).State() == dsComplete;
+    }
+    std::printf("seconds=%.3f longest_stall_ms=%lld source_hashes=%d planned_files=%d device_lines=%lld "
+                "states=%s\n",
+                seconds, static_cast<long long>(probe.LongestMs()), sourceHashes.load(),
+                project->TargetFileCount(), static_cast<long long>(deviceLines), qPrintable(states.join(u',')));
+    return complete ? 0 : 1;
+}

@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# Measures planning, copying and verifying against the shell tools an operator would use instead.
+# Generates its data in a temporary folder under /tmp and removes it at the end. Each round runs
+# the reference and ours one after the other; the medians are compared. It never fails on a
+# figure: it measures.
+#
+#   scripts/bench.sh [--quick] [--rounds N] [--cases "1 2 3 4 5"] [--keep]
+#
+# --quick uses a tenth of the data (and three rounds) for a fast look while developing.
+# Output: one line per case: case, our median, reference median, ratio (ours / reference,
+# lower is better) and the goal; indented lines carry the extra figures of a case.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+cli="$build/bin/dnxcopy-cli"
+probe="$build/bin/jobs_probe"
+
+quick=0
+rounds=""
+cases="1 2 3 4 5"
+keep=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --quick) quick=1 ;;
+    --rounds) rounds="$2"; shift ;;
+    --cases) cases="$2"; shift ;;
+    --keep) keep=1 ;;
+    *) echo "usage: $0 [--quick] [--rounds N] [--cases \"1 2 3 4 5\"] [--keep]" >&2; exit 2 ;;
+    esac
+    shift
+done
+if [ "$quick" = 1 ]; then
+    : "${rounds:=3}"
+    plan_big=10000 plan_small=1000 plan_folders=200
+    big_files=20 small_files=200 tiny_files=2000
+else
+    : "${rounds:=5}"
+    plan_big=100000 plan_small=10000 plan_folders=2000
+    big_files=200 small_files=2000 tiny_files=20000
+fi
+
+for tool in "$cli" "$probe"; do
+    [ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 2; }
+done
+for tool in xxhsum /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
+done
+
+work="$(mktemp -d /tmp/dnxbench.XXXXXX)"
+[ "$keep" = 1 ] || trap 'rm -rf "$work"' EXIT
+export DNXCOPY_USER_DIR="$work/user" DNXCOPY_SHARED_DIR="$work/shared"
+mkdir -p "$DNXCOPY_USER_DIR" "$DNXCOPY_SHARED_DIR"
+
+# ---- helpers
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { print $* }"; }
+load() { uptime | sed 's/.*load average: /load /'; }
+
+# Runs a command, output discarded; its standard error is kept only when it fails.
+run() {
+    "$@" >/dev/null 2>"$work/stderr" || { echo "failed: $*" && cat "$work/stderr"; } >>"$work/errors.log"
+}
+
+# Seconds a command takes, appended to the named list.
+timed() {
+    local list="$1"; shift
+    local start end
+    start=$(now)
+    run "$@"
+    end=$(now)
+    calc "$end - $start" >>"$work/$list"
+}
+
+# Like timed, through /usr/bin/time -v: peak memory (KB) and file system inputs (512-byte
+# blocks read from storage) go to LIST.rss and LIST.inputs.
+timed_v() {
+    local list="$1"; shift
+    timed "$list" /usr/bin/time -v -o "$work/time.out" "$@"
+    sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.out" >>"$work/$list.rss"
+    sed -n 's/.*File system inputs: //p' "$work/time.out" >>"$work/$list.inputs"
+}
+
+median() { sort -g "$work/$1" | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+maximum() { sort -g "$work/$1" | tail -n 1; }
+
+report() { # case, ours list, reference list, goal
+    local ours ref
+    ours=$(median "$2") ref=$(median "$3")
+    printf '%-34s ours %9.3f s  ref %9.3f s  ratio %6.2f  (goal <= %s)  %s\n' "$1" "$ours" "$ref" \
+        "$(calc "$ours / $ref")" "$4" "$(load)"
+}
+
+# Drops the cached pages of every file under the folders, so the next read comes from storage;
+# pages not yet written cannot be dropped, so the files are written out first.
+evict() {
+    find "$@" -type f -exec sync {} +
+    find "$@" -type f -exec dd iflag=nocache count=0 status=none if={} \;
+}
+
+settings() { printf '[DNXCopy Options]\r\nHashMethod=%s\r\n' "$1" >"$DNXCOPY_USER_DIR/DNXCopy.ini"; }
+
+# A project that plans a source tree onto the destination as it stands.
+project() { # file, source folder, VerifyFileMD5
+    printf '\xEF\xBB\xBF[VelmoCopy Project Options]\r\nProjectTitle=Bench\r\nMultiLevelFolders=4\r\nInitializeDrive=0\r\n' >"$1"
+    printf 'TestDestinationDrive=0\r\nVerifyFileMD5=%s\r\n\r\n' "$3" >>"$1"
+    printf '[VelmoCopy Project Files]\r\n%s/*.* | \\\r\n' "$2" >>"$1"
+}
+
+fresh() { rm -rf "$@"; mkdir -p "$@"; }
+
+# ---- data
+
+# FILES empty tracks in FOLDERS album folders, 50 albums to an artist.
+make_plan_tree() { # folder, files, folders
+    local per=$(($2 / $3))
+    (
+        cd "$1" || exit 1
+        for ((a = 0; a < $3; a++)); do printf 'Artist %03d/Album %04d\n' $((a / 50)) "$a"; done |
+            xargs -d '\n' mkdir -p
+        for ((a = 0; a < $3; a++)); do
+            for ((t = 0; t < per; t++)); do printf 'Artist %03d/Album %04d/%02d Track.mp3\n' $((a / 50)) "$a" "$t"; done
+        done | xargs -d '\n' touch
+    )
+}
+
+# The realistic mix: big tracks of 4 to 5.6 MiB and small files of 4 to 64 KiB, ten albums.
+make_copy_tree() { # folder, big files, small files
+    local i size
+    for ((i = 0; i < 10; i++)); do mkdir -p "$1/Album $i"; done
+    for ((i = 0; i < $2; i++)); do
+        size=$((4194304 + (i * 7919 % 200) * 8389))
+        head -c "$size" /dev/urandom >"$1/Album $((i % 10))/Track $i.mp3"
+    done
+    for ((i = 0; i < $3; i++)); do
+        size=$((4096 + (i * 7919 % 61) * 1024))
+        head -c "$size" /dev/urandom >"$1/Album $((i % 10))/Clip $i.mp3"
+    done
+}
+
+# FILES files of 4 KiB, a hundred to a folder, cut from one random stream.
+make_tiny_tree() { # folder, files
+    local f
+    mkdir -p "$1/all"
+    head -c $(($2 * 4096)) /dev/urandom | (cd "$1/all" && split -a 6 -d -b 4096 --additional-suffix=.mp3 - t)
+    for ((f = 0; f < $2 / 100; f++)); do
+        mkdir -p "$1/Folder $f"
+        mv "$1/all/t$(printf '%04d' "$f")"??.mp3 "$1/Folder $f"
+    done
+    rmdir "$1/all"
+}
+
+cp_parallel() { # source, destinations...
+    local src="$1" d
+    shift
+    for d in "$@"; do cp -r "$src/." "$d" & done
+    wait
+    sync
+}
+
+cp_one() { cp -r "$1/." "$2" && sync; }
+export -f cp_parallel cp_one
+
+hash_trees() { find "$@" -type f -print0 | xargs -0 xxhsum -H1; }
+
+echo "DNXCopy benchmarks: $(nproc) cores, $(free -m | awk '/Mem:/ {print $2}') MiB memory," \
+    "/tmp on $(df -T /tmp | awk 'NR==2 {print $2, $1}'), $rounds rounds$([ "$quick" = 1 ] && echo ", quick")"
+echo "start: $(load)"
+settings 1
+
+# ---- 1. plan
+if [[ " $cases " == *" 1 "* ]]; then
+    mkdir -p "$work/plan/big" "$work/plan/small"
+    make_plan_tree "$work/plan/big" "$plan_big" "$plan_folders"
+    make_plan_tree "$work/plan/small" "$plan_small" $((plan_folders / 10))
+    project "$work/plan/big.dnxcopy" big 0
+    project "$work/plan/small.dnxcopy" small 0
+    "$cli" plan "$work/plan/big.dnxcopy" >"$work/plan/out.txt" 2>>"$work/errors.log"
+    planned=$(grep -c 'Track.mp3' "$work/plan/out.txt")
+    for ((r = 0; r < rounds; r++)); do
+        timed plan.ref bash -c "find '$work/plan/big' -printf '%s %T@ %p\n' | sort"
+        timed_v plan.ours "$cli" plan "$work/plan/big.dnxcopy"
+        timed plan.small "$cli" plan "$work/plan/small.dnxcopy"
+    done
+    report "1 plan $plan_big files" plan.ours plan.ref 3
+    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 12); peak memory %d MB (goal <= 250)\n' \
+        "$planned" "$plan_big" "$(calc "$(median plan.ours) / $(median plan.small)")" "$plan_small" \
+        $(($(maximum plan.ours.rss) / 1024))
+    rm -rf "$work/plan"
+fi
+
+# ---- copy data, shared by cases 2 to 4
+if [[ " $cases " == *" 2 "* || " $cases " == *" 3 "* || " $cases " == *" 4 "* ]]; then
+    mkdir -p "$work/copy/src"
+    make_copy_tree "$work/copy/src" "$big_files" "$small_files"
+    src_bytes=$(du -sb "$work/copy/src" | cut -f1)
+    src_files=$(find "$work/copy/src" -type f | wc -l)
+    project "$work/copy/plain.dnxcopy" src 0
+    project "$work/copy/whole.dnxcopy" src 3
+    echo "  copy data: $src_files files, $((src_bytes / 1048576)) MiB"
+fi
+dests8=()
+for i in 1 2 3 4 5 6 7 8; do dests8+=("$work/copy/d$i"); done
+
+# ---- 2. copy onto one destination
+if [[ " $cases " == *" 2 "* ]]; then
+    for ((r = 0; r < rounds; r++)); do
+        fresh "$work/copy/d1"
+        timed copy1.ref cp_one "$work/copy/src" "$work/copy/d1"
+        fresh "$work/copy/d1"
+        timed_v copy1.ours "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "$work/copy/d1"
+    done
+    report "2 copy, 1 destination" copy1.ours copy1.ref 1.15
+fi
+
+# ---- 3. copy onto eight destinations; the source comes from storage for both
+if [[ " $cases " == *" 3 "* ]]; then
+    for ((r = 0; r < rounds; r++)); do
+        fresh "${dests8[@]}"
+        evict "$work/copy/src"
+        timed_v copy8.ref bash -c 'cp_parallel "$@"' - "$work/copy/src" "${dests8[@]}"
+        fresh "${dests8[@]}"
+        evict "$work/copy/src"
+        timed_v copy8.ours "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "${dests8[@]}"
+    done
+    report "3 copy, 8 destinations" copy8.ours copy8.ref 1.0
+    printf '  read from storage per run (median): ours %d MiB, reference %d MiB, source %d MiB\n' \
+        $(($(median copy8.ours.inputs) / 2048)) $(($(median copy8.ref.inputs) / 2048)) $((src_bytes / 1048576))
+fi
+
+# ---- 4. verify the whole file content; each destination is read from storage by both
+if [[ " $cases " == *" 4 "* ]]; then
+    if [ ! -e "$work/copy/d1/Album 0" ]; then
+        fresh "$work/copy/d1"
+        run "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "$work/copy/d1"
+    fi
+    for method in 0 1 2 3; do
+        settings "$method"
+        for ((r = 0; r < rounds; r++)); do
+            evict "$work/copy/d1"
+            timed verify$method.ref hash_trees "$work/copy/src" "$work/copy/d1"
+            evict "$work/copy/d1"
+            timed verify$method.ours "$cli" verify --log "$work/main.log" "$work/copy/whole.dnxcopy" "$work/copy/d1"
+        done
+        report "4 verify, hash method $method" verify$method.ours verify$method.ref 1.3
+    done
+    settings 1
+    if [ ! -e "$work/copy/d8/Album 0" ]; then
+        fresh "${dests8[@]}"
+        run "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "${dests8[@]}"
+    fi
+    echo "  8 destinations verified: $("$probe" verify "$work/copy/whole.dnxcopy" "${dests8[@]}" 2>&1 | tail -n 1)"
+fi
+rm -rf "$work/copy"
+
+# ---- 5. many small files onto four destinations, and the main thread's longest stall
+if [[ " $cases " == *" 5 "* ]]; then
+    mkdir -p "$work/tiny"
+    make_tiny_tree "$work/tiny/src" "$tiny_files"
+    project "$work/tiny/plain.dnxcopy" src 0
+    dests4=("$work/tiny/d1" "$work/tiny/d2" "$work/tiny/d3" "$work/tiny/d4")
+    for ((r = 0; r < rounds; r++)); do
+        fresh "${dests4[@]}"
+        timed tiny.ref cp_parallel "$work/tiny/src" "${dests4[@]}"
+        fresh "${dests4[@]}"
+        timed tiny.ours "$cli" copy --log "$work/main.log" "$work/tiny/plain.dnxcopy" "${dests4[@]}"
+        fresh "${dests4[@]}"
+        "$probe" copy "$work/tiny/plain.dnxcopy" "${dests4[@]}" 2>/dev/null |
+            sed -n 's/.*longest_stall_ms=\([0-9]*\).*/\1/p' >>"$work/stall"
+    done
+    report "5 copy $tiny_files small files x 4" tiny.ours tiny.ref 1.0
+    printf '  files per second: ours %.0f, reference %.0f; longest main-thread stall: median %d ms, worst %d ms (goal < 50)\n' \
+        "$(calc "4 * $tiny_files / $(median tiny.ours)")" "$(calc "4 * $tiny_files / $(median tiny.ref)")" \
+        "$(median stall)" "$(maximum stall)"
+    rm -rf "$work/tiny"
+fi
+
+echo "end: $(load)"
+if [ -s "$work/errors.log" ]; then
+    echo "some runs failed or complained; first lines:"
+    head -n 20 "$work/errors.log"
+fi
+exit 0
