@@ -1,11 +1,5 @@
 #include "HeadlessDriveRow.h"
 
-#include <cerrno>
-
-#include <unistd.h>
-
-#include "DestinationDir.h"
-
 THeadlessDriveRow::THeadlessDriveRow(const TDriveRowValues& values) : FValues(values) {}
 
 void THeadlessDriveRow::SetDriveState(TDriveState state) {
@@ -88,26 +82,4 @@ QString THeadlessDriveRow::Timed(const TLine& line) {
 void THeadlessDriveRow::LineComplete() {
     if (OnDeviceLine && !FDeviceLog.isEmpty())
         OnDeviceLine(Timed(FDeviceLog.last()));
-}
-
-int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStringList& lines) {
-    const TDestinationDir destination(drivePath);
-    if (destination.RootError() != 0)
-        return destination.RootError();
-    TFd file;
-    if (const int error = destination.CreateFile(destination.RootFd(), fileName, file))
-        return error;
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toUtf8() + "\r\n";
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += n;
-    }
-    return ::fsync(file.Get()) == 0 ? 0 : errno;
 }

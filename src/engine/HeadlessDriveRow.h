@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "DeviceLogFile.h"
 #include "IDriveRow.h"
 
 // A destination row without a window, for the command-line tool and the tests: it keeps the
@@ -63,7 +64,3 @@ private:
     TDriveJobResult FResult;
     bool FDone = false;
 };
-
-// Writes a device log into the destination's top folder as UTF-8, beneath the destination
-// without following links. Returns 0 or the errno of the failure.
-int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStringList& lines);

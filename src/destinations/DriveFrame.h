@@ -1,0 +1,242 @@
+#pragma once
+
+#include <memory>
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include "DriveStateModel.h"
+#include "DriveStates.h"
+#include "DriveThread.h"
+#include "IDriveRow.h"
+
+class IDestinationHost;
+class IVolumeServices;
+class TDriveList;
+class TVelmoProject;
+
+// One destination row without its window: the destination's facts, its project and connect
+// state, its state machine, warnings, progress, device log, timers and change watching, and at
+// most one running worker. The list creates and frees rows; a widget presents a row by reading
+// it whenever Changed is emitted. GUI thread only; the worker reaches the row through calls
+// that run on this thread (see IDriveRow). The project is shared with the open-project list and
+// with the worker of a job.
+class TDriveFrame : public QObject {
+    Q_OBJECT
+public:
+    TDriveFrame(TDriveList& list, const QString& ADrive, bool AConnectable);
+    ~TDriveFrame() override;
+
+    // ---- Facts.
+    const QString& Drive() const { return fDrive; }
+    quint16 DriveType() const { return fDriveType; }
+    const QString& MountPoint() const { return fMountPoint; }
+    const QString& FileSystem() const { return fFileSystem; }
+    const QString& DriveVolume() const { return fDriveVolume; }
+    const QString& USBModel() const { return fUSBModel; }
+    qint64 DriveSize() const { return fDriveSize; }
+    qint64 DriveUsed() const { return fDriveUsed; }
+    quint32 ClusterSize() const { return fClusterSize; }
+    TDriveState DriveState() const { return fDriveState; }
+    TDriveWarnings DriveWarnings() const { return fDriveWarnings; }
+    TConnectState ConnectState() const { return fConnectState; }
+    TDriveStates ExecStates() const { return fExecStates; }
+    TVelmoProject* Project() const { return fProject.get(); }
+    qint64 ProjectSizeOnDisk() const { return fProjectSizeOnDisk; }
+    qint64 ProgressCount() const { return FProgressCount; }
+    qint64 ProgressTotal() const { return FProgressTotal; }
+    bool JobRunning() const { return !fThread.isNull(); }
+    // The worker of the running job, or null.
+    TDriveCopyThread* Thread() const { return fThread.data(); }
+
+    // ---- Predicates.
+    bool Executing() const;
+    bool Startable() const;
+    bool CanAcceptProject() const;
+    bool Connectable() const;
+    bool Copyable() const;
+    bool Cancellable() const;
+    bool DriveIsFolder() const;
+    bool DriveIsDisk() const;
+    bool DriveIsCloseable() const;
+    bool DriveIsEjectable() const;
+    bool DriveIsFailedOrRemoved() const;
+    bool USBModelMismatch() const;
+    bool USBSizeMismatch() const;
+    // This row sorts before other: by state group, then by path, or by path alone.
+    bool SortHere(const TDriveFrame& other, bool SortByStatus) const;
+    // A job whose steps include copying is running.
+    bool CopyJobRunning() const;
+
+    // ---- Facts and state.
+    QString DriveRoot() const;
+    void SetDrive(const QString& Value);
+    void UpdateDriveType();
+    bool CheckDriveSize();
+    void CheckSizeOnDisk();
+    bool CheckDriveOnline();
+    void ClearDriveInfo(TDriveState state);
+    void SetDriveState(TDriveState Value);
+    void UpdateDriveState();
+    void AddDriveWarning(TDriveWarning Value);
+    QString GetWarningText(TDriveWarnings Values, bool UseAltLang) const;
+    void UpdateProgress(qint64 AProgressCount, qint64 AProgressTotal);
+    QString GetLabelInfo() const;
+    QString GetDriveInfo(bool ShowDetail, bool UseAltLang) const;
+    QString GetUsageInfo(bool ShowDetail, bool UseAltLang) const;
+    QString GetStateInfo(bool UseAltLang) const;
+
+    // ---- What a widget shows (kept up to date before Changed is emitted).
+    const QString& StateLabel() const { return FStateLabel; }
+    const QString& StateHint() const { return FStateHint; }
+    quint32 PanelColour() const { return FPanelColour; }
+    bool ProgressBarVisible() const { return FBarVisible; }
+    quint32 ProgressBarColour() const { return FBarColour; }
+    const QString& TimerText() const { return FTimerText; }
+    const QString& InfoText() const { return FInfoText; }
+    // The panel's hint and its caption: state, drive and usage details.
+    const QString& DetailsHint() const { return FDetailsHint; }
+    const QString& DetailsCaption() const { return FDetailsCaption; }
+    bool Hidden() const { return FHidden; }
+    // The English label and hint, as the main log records them.
+    const QString& StateLabelEnglish() const { return fStateLabelEnglish; }
+    const QString& StateHintEnglish() const { return fStateHintEnglish; }
+
+    // ---- Project combo: three fixed entries, then the open projects' titles.
+    const QStringList& ProjectComboItems() const { return FComboItems; }
+    bool ProjectComboEnabled() const { return FComboEnabled; }
+    int GetProjectIndex() const { return FComboIndex; }
+    void SetProjectIndex(int Value);
+    void UpdateProjectCombo();
+    void SetConnectState(TConnectState Value);
+    void SetProject(const std::shared_ptr<TVelmoProject>& Value);
+
+    // ---- Jobs. Preconfirmed: -1 ask, 6 yes, 7 no.
+    void StartCopy(int Preconfirmed);
+    void StopCopy();
+    void ShutDownThread();
+    void ExecuteCopyCommands();
+    void VerifyDriveState();
+    void ExecuteModeCommands();
+    void ExecuteAutoCommands();
+    void CloseDrive();
+    void EjectDrive();
+
+    // ---- Operator commands: a main-log line, then the command.
+    void CopyActionClick();
+    void CancelActionClick();
+    void CloseFolderActionClick();
+    void EjectDriveActionClick();
+    // Logs the command; the caller opens the path.
+    void ExploreActionClick();
+    void ShowLogActionClick(bool errorsOnly);
+
+    // ---- Device log.
+    const QStringList& DeviceLog() const { return FDeviceLog; }
+    bool ShowErrorsOnly() const { return FShowErrorsOnly; }
+    void AddLogMessage(const QString& S);
+    void AppendLogMessage(const QString& S);
+    void ReplaceLogMessage(const QString& S);
+    void AddMainLogMessage(const QString& S);
+
+signals:
+    // Anything a widget shows changed.
+    void Changed();
+    // The device log as a log view shows it, with the errors-only filter applied.
+    void LogLineAdded(const QString& line);
+    void LogLastLineAppended(const QString& text);
+    void LogLastLineRemoved();
+    void LogReset(const QString& text);
+    // The operator asked to see this row's device log.
+    void ShowLogRequested();
+
+private:
+    class TWorkerLink;
+    friend class TWorkerLink;
+
+    IDestinationHost& Host() const;
+    IVolumeServices& Services() const;
+    TStateLookInput LookInput() const;
+    void UpdateDriveIndicators();
+    void UpdateDriveDetails();
+    void UpdateProgressBar();
+    void FillProjectCombo();
+    void SelectProjectCombo();
+    void ProjectComboChange();
+    void RefreshAssignment();
+    bool CheckOkToProceed();
+    void ExecuteCommands();
+    void ThreadDone(const TDriveJobResult& result);
+    void ShowThreadException(const QString& message);
+    TDriveRowValues FinalPassValues() const;
+    bool JobIsStale() const;
+    void SaveDeviceLogOnDrive();
+    void Timer1Timer();
+    void Timer2Timer();
+    void StartWatching();
+    void StopWatching();
+    void ChangeNotification();
+    QString ConfirmQuestion() const;
+
+    TDriveList& FList;
+    QString fDrive;
+    quint16 fDriveType = 0;
+    QString fMountPoint;
+    quint64 fDevice = 0; // the volume the row was made for; 0 until it was read
+    QString fFileSystem;
+    QString fWinSerial;
+    QString fUSBModel;
+    QString fUSBSerial;
+    QString fDriveVolume;
+    quint32 fClusterSize = 0;
+    qint64 fDriveSize = 0;
+    qint64 fDriveUsed = 0;
+    qint64 fDriveUsedOnDisk = 0;
+    qint64 fDriveToBeKept = 0;
+    qint64 fDriveToBeKeptOnDisk = 0;
+    int fDriveDirCount = 0;
+    int fDriveFileCount = 0;
+    TDriveState fDriveState = dsUnknown;
+    TDriveWarnings fDriveWarnings;
+    TConnectState fConnectState = csDisabled;
+    TDriveStates fExecStates;
+    std::shared_ptr<TVelmoProject> fProject;
+    qint64 fProjectSizeOnDisk = 0;
+    QPointer<TDriveCopyThread> fThread;
+    std::unique_ptr<TWorkerLink> FLink;
+    // Counts changes of project or connect state; a job that began under another count ended
+    // for an assignment the row no longer has.
+    int FAssignment = 0;
+    int FJobAssignment = 0;
+    QDateTime fStartTime;
+    int fConfirmedDeletes = -1;
+    QString fStateLabelEnglish;
+    QString fStateHintEnglish;
+    qint64 FProgressCount = 0;
+    qint64 FProgressTotal = 0;
+    QStringList FDeviceLog;
+    bool FShowErrorsOnly = false;
+
+    QString FStateLabel;
+    QString FStateHint;
+    quint32 FPanelColour = 0xECFFE8;
+    bool FBarVisible = false;
+    quint32 FBarColour = 0xB8FFFF;
+    QString FTimerText;
+    QString FInfoText;
+    QString FDetailsHint;
+    QString FDetailsCaption;
+    bool FHidden = false;
+    QStringList FComboItems;
+    int FComboIndex = -1;
+    bool FComboEnabled = false;
+
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer FChangeDelay;
+    QFileSystemWatcher JvChangeNotify1;
+};

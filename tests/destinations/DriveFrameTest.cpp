@@ -1,0 +1,241 @@
+#include <cerrno>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "DestinationFixture.h"
+#include "DriveThread.h"
+#include "VelmoConst.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+using DriveFrameTest = DestinationTest;
+
+QString Joined(const QStringList& lines) {
+    return lines.join(u'\n');
+}
+
+TEST_F(DriveFrameTest, ArrivingStickIsScannedThenVerifiedWhenAttached) {
+    const auto book = MakeBook();
+    const QString stick = Stick("e", qint64(8) << 30);
+    FList->InitFrames({stick.chopped(1)});
+    ASSERT_EQ(FList->Frames().size(), 1u);
+    TDriveFrame* row = FList->Frames().front();
+    WaitIdle(row);
+    EXPECT_EQ(row->Drive(), stick);
+    EXPECT_EQ(row->DriveState(), dsNotConnected);
+    EXPECT_EQ(row->ConnectState(), csConnectable);
+    EXPECT_EQ(row->ProjectComboItems(), QStringList({"Disabled", "No Project", "Set as Master", "Book"}));
+    EXPECT_TRUE(row->DeviceLog().first().endsWith(" DNXCopy 1.2.3.4 device log"))
+        << row->DeviceLog().first().toStdString();
+    EXPECT_TRUE(row->DeviceLog().contains("Path:  " + stick));
+
+    row->SetProjectIndex(3);
+    EXPECT_EQ(row->Project(), book.get());
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsEmpty);
+    EXPECT_EQ(row->StateLabel(), "Empty");
+    EXPECT_EQ(row->PanelColour(), 0xFFE0E0u);
+    EXPECT_TRUE(row->Copyable());
+    EXPECT_TRUE(FHost.MainLog.contains("Drive " + stick + " assigned to Book"));
+    EXPECT_TRUE(
+        FHost.MainLog.contains("Drive " + stick + " is Empty - " + stick + " holds no files or folders."));
+}
+
+TEST_F(DriveFrameTest, CopyEndsCompleteAndSavesTheDeviceLogOnTheDrive) {
+    const auto book = MakeBook();
+    Settings().LogToDevice = true;
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    row->SetProject(book);
+    WaitIdle(row);
+    row->CopyActionClick();
+    EXPECT_TRUE(row->JobRunning());
+    EXPECT_TRUE(row->Executing() || row->DriveState() == dsEmpty);
+    WaitIdle(row);
+    ASSERT_EQ(row->DriveState(), dsComplete) << Joined(row->DeviceLog()).toStdString();
+    EXPECT_TRUE(Holds(stick, "Book/01 One.mp3"));
+    EXPECT_EQ(row->ProgressCount(), row->ProgressTotal());
+    EXPECT_TRUE(FHost.MainLog.contains("Copy " + stick + " selected"));
+    EXPECT_TRUE(Joined(FHost.MainLog).contains("Drive " + stick + " information:\r\nPath:  " + stick));
+    QFile saved(stick + "DNXCopy Book.log");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("Verify drive"));
+    EXPECT_TRUE(FHost.Questions.isEmpty());
+}
+
+TEST_F(DriveFrameTest, FailedStepEndsFailedAndAPulledDriveIsLost) {
+    const auto book = MakeBook();
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    row->SetProject(book);
+    WaitIdle(row);
+    QFile::remove(FDir.File("Book-src/a.mp3"));
+    row->StartCopy(-1);
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsFailed) << Joined(row->DeviceLog()).toStdString();
+    EXPECT_EQ(row->PanelColour(), 0xFFB0B0u);
+
+    // A failure on a drive that went away is shown as lost, and the main log says so.
+    FHost.Volumes.Unmount(stick.chopped(1));
+    row->SetDriveState(dsFailed);
+    EXPECT_EQ(row->DriveState(), dsLost);
+    EXPECT_TRUE(FHost.MainLog.last().startsWith("Drive " + stick + " is Lost - "));
+}
+
+// Every way a running copy is given up: the job's own final state must not land on a row that
+// changed under it, and a plain cancel shows the cancelled texts.
+TEST_F(DriveFrameTest, CancelledFormsEndInTheirOwnState) {
+    const struct {
+        const char* Name;
+        std::function<void(DestinationTest&, TDriveFrame*, const QString&)> Cancel;
+        TDriveState Expected;
+        bool KeepsProject;
+    } cases[] = {
+        {"cancel", [](DestinationTest&, TDriveFrame* row, const QString&) { row->CancelActionClick(); },
+         dsDifferent, true},
+        {"detach", [](DestinationTest&, TDriveFrame* row, const QString&) { row->SetProject(nullptr); },
+         dsNotConnected, false},
+        {"disable",
+         [](DestinationTest&, TDriveFrame* row, const QString&) { row->SetConnectState(csDisabled); },
+         dsNotConnected, false},
+        {"removed",
+         [](DestinationTest& t, TDriveFrame*, const QString& stick) {
+             t.FHost.Volumes.Unmount(stick.chopped(1));
+             t.FList->RemoveFrames({stick.chopped(1)});
+         },
+         dsUnknown, false},
+    };
+    const auto book = MakeBook();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString stick = Stick(QStringLiteral("s%1").arg(++n), qint64(8) << 30);
+        // Part of the book is there already: neither empty nor complete when the copy stops.
+        FDir.Write(QStringLiteral("s%1/a.mp3").arg(n), "top");
+        TDriveFrame* row = FList->CreateFrame(stick, 1);
+        row->SetProject(book);
+        WaitIdle(row);
+        row->StartCopy(7);
+        ASSERT_TRUE(row->JobRunning());
+        c.Cancel(*this, row, stick);
+        WaitIdle(row);
+        ASSERT_EQ(FList->FindFrame(stick), row);
+        EXPECT_EQ(row->DriveState(), c.Expected) << Joined(row->DeviceLog()).toStdString();
+        EXPECT_EQ(row->Project() != nullptr, c.KeepsProject);
+        EXPECT_FALSE(Holds(stick, "Book/02 Two.mp3"));
+        if (c.Expected == dsDifferent)
+            EXPECT_EQ(row->StateLabel(), "Cancelled");
+    }
+}
+
+TEST_F(DriveFrameTest, ProjectChangedDuringAJobGetsItsOwnCheckAfterwards) {
+    const auto second = MakeBook("Second");
+    const auto first = std::make_shared<TVelmoProject>("First");
+    FHost.Projects << first;
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    row->SetProject(second);
+    WaitIdle(row);
+    row->StartCopy(-1);
+    WaitIdle(row);
+    ASSERT_EQ(row->DriveState(), dsComplete);
+
+    row->SetProject(nullptr);
+    row->SetProject(first);
+    WaitIdle(row);
+    row->StartCopy(7);
+    row->SetProject(nullptr);
+    EXPECT_EQ(row->DriveState(), dsNotConnected);
+    // The old job still runs: the new project is taken, its check waits for the job's end.
+    row->SetProject(second);
+    EXPECT_EQ(row->Project(), second.get());
+    WaitIdle(row);
+    WaitIdle(row);
+    EXPECT_EQ(row->Project(), second.get());
+    EXPECT_EQ(row->DriveState(), dsComplete) << Joined(row->DeviceLog()).toStdString();
+}
+
+TEST_F(DriveFrameTest, DeletionQuestionIsAskedOnceAndItsAnswerDecides) {
+    const auto book = MakeBook();
+    book->FInitializeDrive = 2;
+    const struct {
+        int Answer;
+        bool Started;
+        bool Empties;
+    } cases[] = {{7, true, false}, {6, true, true}, {2, false, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        const QString stick = Stick(QStringLiteral("q%1").arg(++n), qint64(8) << 30, "MUSIC");
+        FDir.Write(QStringLiteral("q%1/old.txt").arg(n), "old");
+        TDriveFrame* row = FList->CreateFrame(stick, 1);
+        row->SetProject(book);
+        WaitIdle(row);
+        FHost.Questions.clear();
+        FHost.Answers = {c.Answer};
+        row->CopyActionClick();
+        ASSERT_EQ(FHost.Questions.size(), 1);
+        EXPECT_TRUE(FHost.Questions.first().startsWith("Copying will first erase all content on: " + stick +
+                                                       " [MUSIC]\n\nYes: "));
+        EXPECT_EQ(row->JobRunning(), c.Started);
+        EXPECT_EQ(c.Started && row->ExecStates().Contains(dsEmptying), c.Empties);
+        WaitIdle(row);
+        EXPECT_EQ(Holds(stick, "a.mp3"), c.Started);
+        EXPECT_TRUE(row->Copyable());
+    }
+    EXPECT_EQ(FHost.Questions.size(), 1);
+}
+
+TEST_F(DriveFrameTest, EjectAfterCompleteCopyReleasesTheStickAndClosesAFolder) {
+    const auto book = MakeBook();
+    book->FEjectAfterCopy = true;
+    const QString stick = Stick("e", qint64(8) << 30);
+    const QString folder = Folder("dest");
+    for (const QString& drive : {stick, folder}) {
+        TDriveFrame* row = FList->CreateFrame(drive, 1);
+        row->SetProject(book);
+        WaitIdle(row);
+        row->StartCopy(-1);
+    }
+    WaitUntil([this] { return FList->Frames().empty(); });
+    EXPECT_TRUE(Holds(folder, "Book/01 One.mp3"));
+    EXPECT_EQ(FHost.Volumes.Calls.mid(1), QStringList({"Lock", "Dismount", "Eject", "Close"}));
+}
+
+TEST_F(DriveFrameTest, FailedEjectIsReportedAndKeepsTheRow) {
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    WaitIdle(row);
+    ASSERT_TRUE(row->DriveIsEjectable());
+    FLastStick->EjectError = EIO;
+    row->EjectDriveActionClick();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FList->FindFrame(stick), row);
+    EXPECT_EQ(FHost.Errors.size(), 1);
+    EXPECT_TRUE(FHost.MainLog.last().startsWith("Unable to eject Drive " + stick + " [FAILED]"));
+}
+
+TEST_F(DriveFrameTest, ClosingDuringAJobDetachesTheWorker) {
+    const auto book = MakeBook();
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    row->SetProject(book);
+    WaitIdle(row);
+    row->StartCopy(-1);
+    const QPointer<TDriveCopyThread> worker = row->Thread();
+    ASSERT_FALSE(worker.isNull());
+    const int logged = int(FHost.MainLog.size());
+    const int lines = int(row->DeviceLog().size());
+    FList->ShutDownAllThreads();
+    EXPECT_EQ(row->DriveState(), dsShuttingDown);
+    EXPECT_TRUE(FList->AnyJobRunning());
+    WaitUntil([this] { return !FList->AnyJobRunning(); });
+    EXPECT_TRUE(worker.isNull());
+    EXPECT_EQ(FHost.MainLog.size(), logged);
+    EXPECT_EQ(row->DeviceLog().size(), lines);
+}
+
+} // namespace

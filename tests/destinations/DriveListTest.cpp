@@ -1,0 +1,200 @@
+#include <QCoreApplication>
+
+#include "DestinationFixture.h"
+#include "QelStrings.h"
+#include "VelmoConst.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+using DriveListTest = DestinationTest;
+
+TEST_F(DriveListTest, FastCopyCopiesEveryArrivingStickWithoutAsking) {
+    const auto book = MakeBook();
+    book->FInitializeDrive = 2;
+    Settings().OperatingMode = 1;
+    const QString first = Stick("e", 8'000'000'000);
+    FList->InitFrames({first.chopped(1)});
+    ASSERT_EQ(FList->Frames().size(), 1u);
+    TDriveFrame* row = FList->Frames().front();
+    EXPECT_EQ(row->Project(), book.get());
+    EXPECT_TRUE(row->ExecStates().Contains(dsCopying));
+    EXPECT_TRUE(row->ExecStates().Contains(dsEmptying));
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsComplete) << row->DeviceLog().join('\n').toStdString();
+    EXPECT_TRUE(Holds(first, "Book/02 Two.mp3"));
+    EXPECT_TRUE(FHost.Questions.isEmpty());
+    EXPECT_TRUE(FHost.MainLog.contains(
+        "Drive " + first + " set Fast Copy Mode reference disk size: " + SizeText(8'000'000'000)));
+
+    // Within the range of the first stick: copied too. Far larger: back to Standard, verify only.
+    const QString near = Stick("f", 32'000'000'000);
+    const QString far = Stick("g", 40'000'000'000);
+    FList->InitFrames({near.chopped(1), far.chopped(1)});
+    for (TDriveFrame* frame : FList->Frames())
+        WaitIdle(frame);
+    EXPECT_TRUE(Holds(near, "a.mp3"));
+    EXPECT_FALSE(Holds(far, "a.mp3"));
+    EXPECT_EQ(FHost.StandardModeRequests, 1);
+    EXPECT_TRUE(FHost.MainLog.contains(
+        "Drive " + far + " terminated Fast Copy Mode due to size out of range: " + SizeText(40'000'000'000)));
+    EXPECT_EQ(FList->FindFrame(far)->DriveState(), dsNotConnected);
+}
+
+TEST_F(DriveListTest, FastVerifyVerifiesEveryArrivingStick) {
+    const auto book = MakeBook();
+    Settings().OperatingMode = 2;
+    const QString stick = Stick("e", qint64(8) << 30);
+    FDir.Write("e/a.mp3", "top");
+    FList->InitFrames({stick.chopped(1)});
+    TDriveFrame* row = FList->FindFrame(stick);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Project(), book.get());
+    EXPECT_EQ(row->ExecStates(), TDriveStates{dsVerifying});
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsDifferent) << row->DeviceLog().join('\n').toStdString();
+    EXPECT_FALSE(Holds(stick, "Book/01 One.mp3"));
+}
+
+TEST_F(DriveListTest, OnlyRemovableVolumesAndFoldersGetRows) {
+    Stick("e", qint64(8) << 30);
+    TFakeVolume disk;
+    disk.Mount = {FDir.File("disk"), "/dev/sdb1", 3, true};
+    disk.DriveType = dtFixed;
+    disk.FreeSpace = TDiskFreeSpace{4096, 1000, 10};
+    disk.Information = TVolumeInformation{"DATA", 2, "ext4"};
+    FHost.Volumes.Mount(disk);
+    TFakeVolume disc = disk;
+    disc.Mount = {FDir.File("cd"), "/dev/sr0", 4, true};
+    disc.DriveType = dtCDROM;
+    FHost.Volumes.Mount(disc);
+    const QString folder = Folder("disk/audio");
+
+    FList->InitialiseFrames();
+    FList->InitialiseFrame(FDir.File("disk"), 1);
+    FList->InitialiseFrame(FDir.File("cd"), 1);
+    FList->AddFrames({folder}, 1);
+    ASSERT_EQ(FList->Frames().size(), 2u);
+    EXPECT_NE(FList->FindFrame(FDir.File("e")), nullptr);
+    EXPECT_NE(FList->FindFrame(folder), nullptr);
+    EXPECT_EQ(FList->DiskDriveCount(), 1);
+    EXPECT_EQ(FList->FolderDriveCount(), 1);
+    EXPECT_EQ(FList->CaptionText(), "Drives (1 disks, 1 folders)");
+    EXPECT_TRUE(FList->CloseAllEnabled());
+    EXPECT_TRUE(FList->EjectAllEnabled());
+}
+
+TEST_F(DriveListTest, RemovalFreesFreeRowsAndKeepsBusyOnes) {
+    const auto book = MakeBook();
+    const QString idle = Stick("e", qint64(8) << 30);
+    const QString disabled = Stick("f", qint64(8) << 30);
+    const QString busy = Stick("g", qint64(8) << 30);
+    FList->InitFrames({idle.chopped(1), disabled.chopped(1), busy.chopped(1)});
+    FList->FindFrame(disabled)->SetProjectIndex(0);
+    TDriveFrame* copying = FList->FindFrame(busy);
+    copying->SetProject(book);
+    const auto waitAll = [this] {
+        for (TDriveFrame* frame : FList->Frames())
+            WaitIdle(frame);
+    };
+    waitAll();
+
+    // A refresh keeps the operator's choices and leaves the copy alone.
+    copying->StartCopy(-1);
+    FList->RefreshActionClick();
+    EXPECT_EQ(FList->Frames().size(), 3u);
+    EXPECT_EQ(FList->FindFrame(disabled)->ConnectState(), csDisabled);
+    EXPECT_EQ(FList->FindFrame(busy), copying);
+    EXPECT_TRUE(copying->JobRunning());
+    EXPECT_EQ(copying->Project(), book.get());
+    waitAll();
+
+    copying->StartCopy(-1);
+    FList->RemoveFrames({idle.chopped(1), disabled.chopped(1), busy.chopped(1)});
+    ASSERT_EQ(FList->Frames().size(), 1u);
+    EXPECT_EQ(FList->Frames().front(), copying);
+    EXPECT_EQ(copying->DriveState(), dsUnknown);
+    EXPECT_EQ(copying->Project(), nullptr);
+    WaitIdle(copying);
+    EXPECT_EQ(copying->DriveState(), dsUnknown);
+}
+
+TEST_F(DriveListTest, SummaryCountsStatesAndSortingFollowsThem) {
+    const QString a = Stick("a", qint64(8) << 30);
+    const QString b = Stick("b", qint64(8) << 30);
+    const QString c = Stick("c", qint64(8) << 30);
+    FList->InitFrames({c.chopped(1), a.chopped(1), b.chopped(1)});
+    for (TDriveFrame* frame : FList->Frames())
+        WaitIdle(frame);
+    const auto order = [this] {
+        QStringList drives;
+        for (const TDriveFrame* frame : FList->Frames())
+            drives << frame->Drive();
+        return drives;
+    };
+    EXPECT_EQ(order(), QStringList({a, b, c}));
+    EXPECT_EQ(FList->DriveStateSummary(true), "3 Not Connected");
+
+    FList->FindFrame(b)->SetDriveState(dsFailed);
+    FList->FindFrame(c)->SetDriveState(dsCopying);
+    EXPECT_EQ(FList->DriveStateSummary(true),
+              "1 Copying, 1 Not Connected, <font color=\"#a00000\"><b>1 Failed</b></font>");
+    EXPECT_EQ(FList->DriveStateSummary(false), "1 Copying, 1 Not Connected, 1 Failed");
+    FList->SortByStateActionClick(true);
+    EXPECT_EQ(order(), QStringList({b, a, c}));
+    EXPECT_EQ(FHost.MainLog.last(), "Sort Drives By State selected");
+    FList->FindFrame(a)->SetDriveState(dsOverSize);
+    EXPECT_EQ(order(), QStringList({a, b, c}));
+    FList->FindFrame(c)->SetDriveState(dsNotConnected);
+}
+
+TEST_F(DriveListTest, CopyAllAsksOnceForEveryRowHoldingData) {
+    const auto book = MakeBook();
+    book->FInitializeDrive = 1;
+    const QString e = Stick("e", qint64(8) << 30, "MUSIC");
+    const QString f = Stick("f", qint64(8) << 30, "");
+    FList->InitFrames({e.chopped(1), f.chopped(1)});
+    FList->AttachAllDrives(book);
+    for (TDriveFrame* frame : FList->Frames())
+        WaitIdle(frame);
+    FHost.Answers = {2};
+    FList->CopyAllDrives(book.get());
+    ASSERT_EQ(FHost.Questions.size(), 1);
+    EXPECT_TRUE(
+        FHost.Questions.first().startsWith("Copying will first delete the subfolders on: 2 drives holding "
+                                           "data -\x1F\n\r\n   " +
+                                           e + "  [MUSIC] \n   " + f + " \n\nYes: "))
+        << FHost.Questions.first().toStdString();
+    EXPECT_FALSE(FList->AnyFramesExecuting(nullptr));
+
+    FHost.Answers = {7};
+    FList->CopyAllDrives(book.get());
+    EXPECT_EQ(FHost.Questions.size(), 2);
+    for (TDriveFrame* frame : FList->Frames())
+        EXPECT_TRUE(frame->JobRunning());
+    for (TDriveFrame* frame : FList->Frames()) {
+        EXPECT_FALSE(frame->ExecStates().Contains(dsDeletingDirs));
+        WaitIdle(frame);
+        EXPECT_EQ(frame->DriveState(), dsComplete);
+    }
+}
+
+TEST_F(DriveListTest, DisabledDrivesComeBackDisabled) {
+    const QString odd = Folder("odd|name");
+    const QString plain = Stick("e", qint64(8) << 30);
+    FList->AddFrames({odd}, 1);
+    FList->InitFrames({plain.chopped(1)});
+    FList->FindFrame(odd)->SetProjectIndex(0);
+    const QString stored = FList->GetDisabledDrives();
+
+    FList = std::make_unique<TDriveList>(FHost);
+    FList->AddFrames({odd}, 1);
+    FList->InitFrames({plain.chopped(1)});
+    FList->SetDisabledDrives(stored);
+    EXPECT_EQ(FList->FindFrame(odd)->ConnectState(), csDisabled);
+    EXPECT_EQ(FList->FindFrame(plain)->ConnectState(), csConnectable);
+    for (TDriveFrame* frame : FList->Frames())
+        WaitIdle(frame);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QStringList>
+
+#include "DestinationHost.h"
+#include "FakeVolumeServices.h"
+
+// The application around the destination list, as a test sets it up: a fake host's volumes, the
+// open projects, recorded main-log lines, questions with prepared answers, messages and progress.
+class TFakeDestinationHost : public IDestinationHost {
+public:
+    TFakeVolumeServices Volumes;
+    QList<std::shared_ptr<TVelmoProject>> Projects;
+    QStringList MainLog;
+    QStringList Questions;
+    // Answers to the next questions, in order; Yes (6) once they ran out.
+    QList<int> Answers;
+    QStringList Errors;
+    QStringList CreatedProjects; // "title|dir|volume"
+    int StandardModeRequests = 0;
+    std::function<void()> OnSetStandardMode;
+    bool ProgressActive = false;
+    int ProgressPercent = 0;
+
+    IVolumeServices& VolumeServices() override { return Volumes; }
+    QString ProgramVersion() override { return QStringLiteral("1.2.3.4"); }
+    QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return Projects; }
+    void AddMainLog(const QString& text) override { MainLog << text; }
+    void SetStandardMode() override;
+    int AskYesNoCancel(const QString& text) override;
+    void ShowErrorMessage(const QString& text) override { Errors << text; }
+    void CreateProject(const QString& title, const QString& dir, const QString& volume) override;
+    void ProjectIndicatorsChanged() override {}
+    void ShowOverallProgress(bool active, int percent) override;
+};
