@@ -1,0 +1,132 @@
+#include "DetailFileListFrame.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "QelHint.h"
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+QPushButton* CreateButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+TDetailFileListFrame::TDetailFileListFrame(QWidget* parent, std::function<void(const QUrl&)> opener)
+    : QWidget(parent),
+      FOpener(opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    setObjectName(QStringLiteral("DetailsSheet"));
+    DetailInfo = new QTextBrowser(this);
+    DetailInfo->setObjectName(QStringLiteral("DetailInfo"));
+    DetailInfo->setOpenLinks(false);
+    CollapseAllButton =
+        CreateButton(this, QStringLiteral("CollapseAllButton"), QStringLiteral("Collapse All"));
+    ShowFoldersButton =
+        CreateButton(this, QStringLiteral("ShowFoldersButton"), QStringLiteral("Show Folders"));
+    ShowErrorsButton = CreateButton(this, QStringLiteral("ShowErrorsButton"), QStringLiteral("Show Errors"));
+    ExpandAllButton = CreateButton(this, QStringLiteral("ExpandAllButton"), QStringLiteral("Expand All"));
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {CollapseAllButton, ShowFoldersButton, ShowErrorsButton, ExpandAllButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DetailInfo, 1);
+    layout->addLayout(buttons);
+
+    connect(DetailInfo, &QTextBrowser::anchorClicked, this, &TDetailFileListFrame::DetailInfoHotSpotClick);
+    connect(DetailInfo, qOverload<const QUrl&>(&QTextBrowser::highlighted), this,
+            &TDetailFileListFrame::DetailInfoEnter);
+    connect(CollapseAllButton, &QPushButton::clicked, this,
+            [this] { ChangeShownFolders([this] { FList.CollapseAll(); }); });
+    connect(ShowFoldersButton, &QPushButton::clicked, this,
+            [this] { ChangeShownFolders([this] { FList.ShowFolders(*FProject); }); });
+    connect(ShowErrorsButton, &QPushButton::clicked, this,
+            [this] { ChangeShownFolders([this] { FList.ShowErrors(*FProject); }); });
+    connect(ExpandAllButton, &QPushButton::clicked, this,
+            [this] { ChangeShownFolders([this] { FList.ExpandAll(*FProject); }); });
+}
+
+void TDetailFileListFrame::SetProject(const TVelmoProject* project) {
+    FProject = project;
+    ProjectHasChanged = true;
+}
+
+void TDetailFileListFrame::LoadProjectFileDetailList() {
+    if (QelHintModule())
+        QelHintModule()->HideBalloonHint();
+    const int scroll = DetailInfo->verticalScrollBar()->value();
+    DetailInfo->setHtml(FProject ? FList.BuildHtml(*FProject) : QString());
+    DetailInfo->verticalScrollBar()->setValue(scroll);
+    ProjectHasChanged = false;
+}
+
+void TDetailFileListFrame::DetailsSheetShow() {
+    if (!ProjectHasChanged || !FProject)
+        return;
+    if (FList.ShownFolders().isEmpty())
+        FList.ShowFolders(*FProject);
+    LoadProjectFileDetailList();
+}
+
+void TDetailFileListFrame::ChangeShownFolders(const std::function<void()>& change) {
+    if (!FProject)
+        return;
+    change();
+    LoadProjectFileDetailList();
+}
+
+void TDetailFileListFrame::DetailInfoHotSpotClick(const QUrl& url) {
+    if (!FProject)
+        return;
+    const TDetailLink link = TDetailFileList::ParseLink(url.toString());
+    switch (link.Kind) {
+    case dlkToggle:
+        ChangeShownFolders([&] { FList.ToggleFolder(FList.FolderOfRow(link.Index)); });
+        break;
+    case dlkExpand:
+        ChangeShownFolders([&] { FList.ExpandFolders(*FProject, FList.FolderOfRow(link.Index)); });
+        break;
+    case dlkFolderFailures:
+    case dlkFileFailures: {
+        QString title;
+        QString text;
+        if (TDetailFileList::FailureHint(*FProject, link, title, text) && QelHintModule())
+            QelHintModule()->ToggleBalloonHint(DetailInfo, title, text,
+                                               DetailInfo->window()->mapFromGlobal(QCursor::pos()));
+        break;
+    }
+    case dlkSource:
+        if (link.Index < int(FProject->FSourceList.size())) {
+            const QString path = FProject->SourceItem(link.Index).SourcePath;
+            if (QFileInfo::exists(path))
+                FOpener(QUrl::fromLocalFile(path));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TDetailFileListFrame::DetailInfoEnter(const QUrl& url) {
+    if (!FProject)
+        return;
+    DetailInfo->viewport()->update();
+    const QString description = FList.LinkDescription(*FProject, url.toString());
+    if (description == DetailInfo->accessibleName())
+        return;
+    DetailInfo->setAccessibleName(description);
+    if (QelHintModule())
+        QelHintModule()->HideBalloonHint();
+}
