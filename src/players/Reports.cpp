@@ -186,3 +186,7 @@ TRulesStatus UpdatePlayerRulesStatus(TVelmoProject& project) {
     project.CriticalError = status.CriticalError;
     return status;
 }
+
+QString RulesErrorCaption() {
+    return TQelFieldReader(GetObjectText(QStringLiteral("ProjectForm.CheckButton"))).Next().remove(u'&');
+}

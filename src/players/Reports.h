@@ -47,3 +47,6 @@ struct TRulesStatus {
 // Builds the rules status from the project's last check run and stores DupeCheckText,
 // RuleCheckText and CriticalError into the project.
 TRulesStatus UpdatePlayerRulesStatus(TVelmoProject& project);
+// The title of the rules status's error dialog: the editor's check button caption without its
+// accelerator sign.
+QString RulesErrorCaption();

@@ -7,7 +7,9 @@
 
 namespace {
 
-const QByteArray Messages = "[Messages]\n"
+const QByteArray Messages = "[Objects]\n"
+                            "ProjectForm.CheckButton=Chec&k Project | Check the content\n"
+                            "[Messages]\n"
                             "1501=Player %s\n"
                             "1502=test\n1507=over0\n"
                             "1630=changed\n1631=empty\n1632=unmet\n"
@@ -137,6 +139,7 @@ TEST_F(Reports, CriticalFailuresBlockTheProjectAndReachTheErrorDialog) {
     EXPECT_TRUE(FProject.CriticalError);
     EXPECT_EQ(FProject.DupeCheckText, "2 dupes");
     EXPECT_EQ(FProject.RuleCheckText, "2 failures:\r\n\r\ncount 0: Audio <i>present</i>\r\n\r\ncount 0: Ogg");
+    EXPECT_EQ(RulesErrorCaption(), "Check Project");
     EXPECT_EQ(status.ErrorMessage,
               "2 dupes\r\n\r\n2 failures:\r\n\r\ncount 0: Audio present\r\n\r\ncount 0: Ogg");
 }
