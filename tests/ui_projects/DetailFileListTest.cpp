@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 
@@ -210,6 +212,37 @@ TEST_F(DetailFrame, LinksActOnTheTableTheHintsAndExistingFilesOnly) {
 
     emit FFrame.DetailInfo->highlighted(QUrl("@1"));
     EXPECT_EQ(FFrame.DetailInfo->accessibleName(), FormatMesg(1824, {"1.mp3"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetailFrame, FocusedLinkStaysClearOfTheViewsEdges) {
+    for (int i = 0; i < 60; ++i)
+        File(QString("Music\\B\\%1.mp3").arg(i, 3, 10, QChar(u'0')));
+    FFrame.resize(500, 200);
+    FFrame.show();
+    FFrame.List().ExpandAll(FProject);
+    FFrame.LoadProjectFileDetailList();
+    QTextBrowser* view = FFrame.DetailInfo;
+    const int height = view->viewport()->height();
+    // Puts the text cursor on block n, where keyboard navigation leaves it on a link.
+    const auto focusAt = [&](int block) {
+        QTextCursor cursor(view->document()->findBlockByNumber(block));
+        view->setTextCursor(cursor);
+        emit view->highlighted(QUrl("@1"));
+        return view->cursorRect(view->textCursor());
+    };
+    view->verticalScrollBar()->setValue(0);
+    const QRect low = focusAt(view->document()->blockCount() / 2);
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    EXPECT_LE(low.bottom(), height - 30);
+    EXPECT_GE(low.bottom(), height - 31);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const QRect high = focusAt(view->document()->blockCount() / 4);
+    EXPECT_GE(high.top(), 15);
+    EXPECT_LE(high.top(), 16);
 }
 
 } // namespace

@@ -124,9 +124,24 @@ void TDetailFileListFrame::DetailInfoEnter(const QUrl& url) {
         return;
     DetailInfo->viewport()->update();
     const QString description = FList.LinkDescription(*FProject, url.toString());
-    if (description == DetailInfo->accessibleName())
-        return;
-    DetailInfo->setAccessibleName(description);
-    if (QelHintModule())
-        QelHintModule()->HideBalloonHint();
+    if (description != DetailInfo->accessibleName()) {
+        DetailInfo->setAccessibleName(description);
+        if (QelHintModule())
+            QelHintModule()->HideBalloonHint();
+    }
+    KeepFocusedLinkInView();
+}
+
+// The focused link is the text cursor's selection; it stays 15 pixels below the top and 30
+// above the bottom of the view, so that its row and the next can be read.
+void TDetailFileListFrame::KeepFocusedLinkInView() {
+    constexpr int TopMargin = 15;
+    constexpr int BottomMargin = 30;
+    const QRect link = DetailInfo->cursorRect(DetailInfo->textCursor());
+    QScrollBar* bar = DetailInfo->verticalScrollBar();
+    const int height = DetailInfo->viewport()->height();
+    if (link.top() < TopMargin)
+        bar->setValue(bar->value() - (TopMargin - link.top()));
+    else if (link.bottom() > height - BottomMargin)
+        bar->setValue(bar->value() + link.bottom() - (height - BottomMargin));
 }

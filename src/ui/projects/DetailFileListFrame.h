@@ -43,6 +43,7 @@ public:
 
 private:
     void ChangeShownFolders(const std::function<void()>& change);
+    void KeepFocusedLinkInView();
 
     const TVelmoProject* FProject = nullptr;
     TDetailFileList FList;
