@@ -1,6 +1,8 @@
 #include "ApplicationRun.h"
+#include "DesktopProjectHost.h"
 #include "HostServices.h"
 #include "IDeviceEvents.h"
+#include "IVolumeServices.h"
 #include "MainCopyApplication.h"
 #include "MainCopyForm.h"
 #include "QelApplication.h"
@@ -18,8 +20,11 @@ int main(int argc, char** argv) {
         return 0;
 
     TApplicationRun run(QStringLiteral(DNX_VERSION));
-    TMainCopyForm form(CreateHostDeviceEvents());
+    const std::unique_ptr<IVolumeServices> volumes = CreateHostVolumeServices();
+    TDesktopProjectHost projectHost;
+    TMainCopyForm form(CreateHostDeviceEvents(), projectHost, *volumes);
     run.DialogHost().SetMainWindow(&form);
+    projectHost.SetMainWindow(&form);
     QObject::connect(&instance, &TSingleInstance::ParametersReceived, &form,
                      &TMainCopyForm::ReceiveParameters);
     for (const QString& parameter : parameters)

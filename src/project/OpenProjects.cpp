@@ -1,5 +1,7 @@
 #include "OpenProjects.h"
 
+#include <QCoreApplication>
+
 #include "VelmoCopyDataMod.h"
 
 void TOpenProjects::Add(TVelmoProject* project) {
@@ -21,4 +23,17 @@ bool TOpenProjects::TitleInUse(const QString& title, const TVelmoProject* except
 TOpenProjects& OpenProjects() {
     static TOpenProjects projects;
     return projects;
+}
+
+QByteArray ProjectDragData(const TVelmoProject* project) {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(project));
+}
+
+// The address is only compared with the open projects, never followed.
+TVelmoProject* ProjectFromDragData(const QByteArray& data) {
+    for (TVelmoProject* project : OpenProjects().Items())
+        if (ProjectDragData(project) == data)
+            return project;
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -24,3 +25,10 @@ private:
 };
 
 TOpenProjects& OpenProjects();
+
+// A project panel dragged onto a destination row carries this type, with data naming the
+// project only while it stays open in this run of the program.
+inline constexpr char ProjectDragMimeType[] = "application/x-dnxcopy-project";
+QByteArray ProjectDragData(const TVelmoProject* project);
+// The open project the data names; nullptr for data of another program or a closed project.
+TVelmoProject* ProjectFromDragData(const QByteArray& data);

@@ -33,6 +33,7 @@
 #include "MainLog.h"
 #include "OpenProjects.h"
 #include "ProjectFile.h"
+#include "ProjectListFrame.h"
 #include "QelApplication.h"
 #include "QelFormat.h"
 #include "QelIniFiles.h"
@@ -69,14 +70,19 @@ QToolButton* CreateButton(QWidget* parent, const QString& name, QAction* action)
 
 } // namespace
 
-TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, QWidget* parent)
+TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProjectListHost& projectHost,
+                             IVolumeServices& volumes, QWidget* parent)
     : QWidget(parent), FDeviceEvents(std::move(deviceEvents)) {
     setObjectName(QStringLiteral("MainCopyForm"));
     setWindowTitle(ApplicationTitle());
     setMinimumSize(762, 300);
     resize(984, 661);
     setAcceptDrops(true);
-    CreateComponents();
+    CreateComponents(projectHost, volumes);
+    connect(this, &TMainCopyForm::OpenProjectFromFile, ProjectListFrame1,
+            [this](const QString& fileName) { ProjectListFrame1->OpenProjectFromFile(fileName); });
+    connect(ProjectListFrame1, &TProjectListFrame::StandardModeRequested, this,
+            &TMainCopyForm::SetStandardMode);
 
     if (FDeviceEvents) {
         connect(FDeviceEvents.get(), &IDeviceEvents::VolumesArrived, this,
@@ -97,7 +103,7 @@ TMainCopyForm::~TMainCopyForm() {
     qApp->removeEventFilter(this);
 }
 
-void TMainCopyForm::CreateComponents() {
+void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServices& volumes) {
     StandardModeAction = CreateAction(QStringLiteral("StandardModeAction"), QStringLiteral("Standard Mode"),
                                       QStringLiteral("Manually connect each drive to any project"));
     StandardModeAction->setShortcut(Qt::Key_F8);
@@ -156,11 +162,10 @@ void TMainCopyForm::CreateComponents() {
     menuLayout->addWidget(SettingsButton);
     menuLayout->addWidget(HelpButton);
 
-    // The project list and the destination list take these frames over.
-    ProjectListFrame1 = new QFrame;
-    ProjectListFrame1->setObjectName(QStringLiteral("ProjectListFrame1"));
+    ProjectListFrame1 = new TProjectListFrame(projectHost, volumes);
     // Its designed width; the width rule alone limits it afterwards.
     ProjectListFrame1->resize(223, ProjectListFrame1->height());
+    // The destination list takes this frame over.
     DriveListFrame1 = new QFrame;
     DriveListFrame1->setObjectName(QStringLiteral("DriveListFrame1"));
 
@@ -343,6 +348,7 @@ void TMainCopyForm::HelpActionExecute() {
 void TMainCopyForm::SelectMode(int mode, QAction* action) {
     Settings().OperatingMode = mode;
     action->setChecked(true);
+    ProjectListFrame1->SetProjectActionsEnabled(mode == 0);
     UpdateColors();
     emit OperatingModeChanged(mode);
 }
@@ -372,12 +378,13 @@ void TMainCopyForm::FastVerifyModeActionExecute() {
 void TMainCopyForm::UpdateColors() {
     const TModeColors colours = ModeColors(Settings().OperatingMode);
     SetBackground(MenuPanel, colours.Light);
-    SetBackground(ProjectListFrame1, colours.Light);
+    ProjectListFrame1->UpdateColors();
     SetBackground(DriveListFrame1, colours.Light);
     SetBackground(LogHeaderPanel, colours.Deep);
 }
 
 void TMainCopyForm::UpdateLanguage() {
+    ProjectListFrame1->UpdateLanguage();
     UpdateDeviceLogCaption();
     if (Settings().Debug > 0 || LogShown())
         ShowDeviceLog();
@@ -467,6 +474,7 @@ void TMainCopyForm::showEvent(QShowEvent* event) {
         return;
     FLayoutRestored = true;
     RestoreLayout();
+    ProjectListFrame1->UpdateCaption();
     AddMainLog(QStringLiteral("Application Settings - ") + SettingsSummary(Settings(), CurrentLanguage()));
 }
 
@@ -527,6 +535,8 @@ bool TMainCopyForm::AnyJobRunning() const {
 }
 
 bool TMainCopyForm::FormCloseQuery() {
+    if (!ProjectListFrame1->OkToClose())
+        return false;
     if (!AnyJobRunning())
         return true;
     if (!ConfirmYesNo(2004))
@@ -555,6 +565,7 @@ void TMainCopyForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    ProjectListFrame1->SetShuttingDown();
     StoreLayout();
     event->accept();
 }

@@ -9,6 +9,8 @@
 
 class IDestinationJobs;
 class IDeviceEvents;
+class IProjectListHost;
+class IVolumeServices;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -16,19 +18,24 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QToolButton;
+class TProjectListFrame;
 
 // The main window: the mode buttons, the project list on the left and the destination list
 // beside it, the log panel below them. It keeps its layout in the settings file, switches the
 // operating mode with its colours, shows the main log, logs volume arrivals and removals and
-// passes them on, and decides whether the program may close. The two lists are hosted in the
-// frames ProjectListFrame1 and DriveListFrame1. GUI thread only.
+// passes them on, and decides whether the program may close. The project list is
+// ProjectListFrame1; the destination list is hosted in the frame DriveListFrame1. GUI thread
+// only.
 class TMainCopyForm : public QWidget {
     Q_OBJECT
 public:
-    // Takes the source of volume notices (may be null).
-    explicit TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, QWidget* parent = nullptr);
+    // Takes the source of volume notices (may be null); the project list works through the
+    // host and the volume services given, which outlive the window.
+    TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProjectListHost& projectHost,
+                  IVolumeServices& volumes, QWidget* parent = nullptr);
     ~TMainCopyForm() override;
 
+    TProjectListFrame* ProjectList() const { return ProjectListFrame1; }
     // The destinations' workers, consulted when the window closes (not owned; null: none run).
     void SetDestinationJobs(IDestinationJobs* jobs);
 
@@ -79,7 +86,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateComponents();
+    void CreateComponents(IProjectListHost& projectHost, IVolumeServices& volumes);
     QAction* CreateAction(const QString& name, const QString& caption, const QString& hint);
     void FastCopyModeActionExecute();
     void FastVerifyModeActionExecute();
@@ -104,7 +111,7 @@ private:
     QToolButton* HelpButton;
     QSplitter* Splitter2;
     QSplitter* Splitter1;
-    QFrame* ProjectListFrame1;
+    TProjectListFrame* ProjectListFrame1;
     QFrame* DriveListFrame1;
     QFrame* LogPanel;
     QFrame* LogHeaderPanel;

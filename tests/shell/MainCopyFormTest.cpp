@@ -10,12 +10,16 @@
 
 #include "DestinationJobs.h"
 #include "FakeDeviceEvents.h"
+#include "FakeVolumeServices.h"
 #include "MainCopyForm.h"
 #include "MainFormLayout.h"
 #include "MainLog.h"
 #include "OpenProjects.h"
+#include "ProjectFrame.h"
+#include "ProjectListFrame.h"
 #include "QelIniFiles.h"
 #include "QelTranslate.h"
+#include "ScriptedProjectHost.h"
 #include "ShellFixture.h"
 #include "VelmoCopyDataMod.h"
 
@@ -51,7 +55,7 @@ protected:
     std::unique_ptr<TMainCopyForm> CreateForm() {
         auto events = std::make_unique<TFakeDeviceEvents>();
         FEvents = events.get();
-        return std::make_unique<TMainCopyForm>(std::move(events));
+        return std::make_unique<TMainCopyForm>(std::move(events), FProjectHost, FVolumes);
     }
     void OpenSomeProjects(int count) {
         for (int i = 0; i < count; ++i) {
@@ -66,6 +70,8 @@ protected:
         form.findChild<QAction*>(QLatin1String(action))->trigger();
     }
 
+    TScriptedProjectHost FProjectHost;
+    TFakeVolumeServices FVolumes;
     TFakeDeviceEvents* FEvents = nullptr;
     QList<TVelmoProject*> FProjects;
 };
@@ -272,4 +278,44 @@ TEST_F(MainFormTest, OnlyExistingProjectFilesAreOpenedFromParameters) {
     for (const QList<QVariant>& signal : opened)
         names << signal.at(0).toString();
     EXPECT_EQ(names, (QStringList{project, older}));
+    QStringList listed;
+    for (TProjectFrame* frame : form->ProjectList()->Frames())
+        listed << frame->GetProject()->FFileName;
+    EXPECT_EQ(listed, names);
+}
+
+TEST_F(MainFormTest, ClosingAsksAboutChangedProjectsBeforeRunningJobs) {
+    TFakeJobs jobs;
+    auto form = CreateForm();
+    form->SetDestinationJobs(&jobs);
+    form->ProjectList()->CreateProject(QStringLiteral("Changed"), {}, {})->GetProject()->Modified = true;
+    form->show();
+
+    FDialogs.Answers = {mrCancel};
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(FDialogs.Asked.size(), 1);
+    EXPECT_EQ(FDialogs.Asked[0].first, FormatMesg(2020, {QStringLiteral("Changed")}));
+    EXPECT_EQ(jobs.ShutDownCalls, 0);
+
+    FDialogs.Answers = {mrNo, mrYes};
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(FDialogs.Asked.value(2).first, GetMesg(2004));
+    EXPECT_EQ(jobs.ShutDownCalls, 1);
+}
+
+TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
+    auto form = CreateForm();
+    TProjectFrame* frame = form->ProjectList()->CreateProject(QStringLiteral("Only"), {}, {});
+    const auto* newAction = form->findChild<QAction*>(QStringLiteral("NewProjectAction"));
+    const auto* openAction = form->findChild<QAction*>(QStringLiteral("OpenProjectAction"));
+    Trigger(*form, "FastVerifyModeAction");
+    EXPECT_FALSE(newAction->isEnabled());
+    EXPECT_FALSE(openAction->isEnabled());
+
+    frame->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->ProjectList()->Frames().isEmpty());
+    EXPECT_EQ(Settings().OperatingMode, 0);
+    EXPECT_TRUE(newAction->isEnabled());
+    EXPECT_TRUE(openAction->isEnabled());
 }
