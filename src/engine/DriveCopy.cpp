@@ -233,4 +233,10 @@ int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
 }
 
 // Labels are written by the host's volume tools, which the job cannot reach yet.
-void TDriveCopyThread::WriteVolumeLabel() {}
+// Best effort, and only on a whole volume that is not the system's: a folder destination would
+// otherwise rename the volume it lives on.
+void TDriveCopyThread::WriteVolumeLabel() {
+    if (!FVolumes || HostPathKind(*FVolumes, DrivePath) != pkDriveRoot || FVolumes->IsSystemVolume(DrivePath))
+        return;
+    FVolumes->SetVolumeLabel(DrivePath, CleanVolumeLabel(FProject->FDriveVolume, FActualFileSystem, true));
+}

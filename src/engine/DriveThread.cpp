@@ -125,7 +125,13 @@ void TDriveCopyThread::SetError(int code) {
         return;
     FErrorCode = code;
     LogDevice(QString(), code, true);
-    SetState(dsFailed);
+    // A destination taken away mid-job shows as removed, not as a failure of the job.
+    bool online = true;
+    SyncRow([&online](IDriveRow& row) { online = row.CheckDriveOnline(); });
+    if (online)
+        SetState(dsFailed);
+    else
+        FDriveState = dsRemoved;
     Cancel();
 }
 
@@ -146,10 +152,11 @@ void TDriveCopyThread::run() {
     try {
         FDest = std::make_unique<TDestinationDir>(DrivePath);
         RunJob();
-        if (Terminated())
+        if (Terminated() && !FRefused)
             LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" Process Terminated"), -1);
         const TDriveState state = GetFrameState();
-        if (state != dsFailed && state != dsShuttingDown)
+        if (!FRefused && state != dsFailed && state != dsShuttingDown && state != dsRemoved &&
+            DestinationConfirmed())
             VerifyDrive();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
@@ -162,7 +169,7 @@ void TDriveCopyThread::RunJob() {
     if (FProject && FDriveStates.Contains(dsCopying))
         LogMain(ProjectOptionsSummary(*FProject, {false, true}), -1);
     ComputeProgressTotal();
-    if (Terminated())
+    if (Terminated() || !DestinationMayBeChanged())
         return;
     ProgressItemPart = 0;
     ProgressItemWhole = 0;
@@ -174,17 +181,17 @@ void TDriveCopyThread::RunJob() {
             return;
     }
     CheckFormat();
-    if (Terminated())
+    if (Terminated() || !DestinationConfirmed())
         return;
     if (FDriveStates.Contains(dsTesting)) {
         TestDrive();
-        if (Terminated())
+        if (Terminated() || !DestinationConfirmed())
             return;
     }
     if (FDriveStates.Contains(dsFormatting) || FDriveStates.Contains(dsEmptying) ||
         FDriveStates.Contains(dsDeletingDirs)) {
         EmptyDrive();
-        if (Terminated())
+        if (Terminated() || !DestinationConfirmed())
             return;
     }
     if (FDriveStates.Contains(dsCopying))
@@ -196,7 +203,7 @@ void TDriveCopyThread::ComputeProgressTotal() {
     if (FDriveStates.Contains(dsTesting))
         ProgressTotal += 25;
     if (FDriveStates.Contains(dsFormatting)) {
-        ProgressTotal += FProject && FProject->FInitializeDrive == 4 ? FRowValues.DriveSize / 10240000 : 40;
+        ProgressTotal += FormatProgressWeight();
     } else if (FDriveStates.Contains(dsEmptying) || FDriveStates.Contains(dsDeletingDirs)) {
         ProgressTotal += 5 * qint64(CountDriveDirs()) + 5;
     }
@@ -208,18 +215,6 @@ void TDriveCopyThread::ComputeProgressTotal() {
         if (FDriveStates.Contains(dsVerifying))
             ProgressTotal += item->ProgressForVerify(FProject->FVerifyFileHash);
     }
-}
-
-void TDriveCopyThread::FormatDrive() {}
-
-void TDriveCopyThread::CheckFormat() {}
-
-void TDriveCopyThread::TestDrive() {}
-
-void TDriveCopyThread::EmptyDrive() {}
-
-int TDriveCopyThread::CountDriveDirs() {
-    return 0;
 }
 
 bool TDriveCopyThread::FileSystemMatches() const {

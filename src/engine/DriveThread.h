@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QSet>
 #include <QString>
@@ -12,7 +13,9 @@
 #include "DestinationDir.h"
 #include "DriveStates.h"
 #include "IDriveRow.h"
+#include "IFormatRunner.h"
 
+class IVolumeServices;
 class TVelmoProject;
 
 // The device log file a job saves in a destination's top folder: the application title and the
@@ -40,6 +43,11 @@ public:
     bool Terminated() const { return FTerminated.load(); }
     // Before Start: the reads and writes of the copy loop (tests make them fail).
     void SetChunkIO(IChunkIO& io) { FChunkIO = &io; }
+    // Before Start: the host's volumes (drive facts, format checks, label) and its format
+    // runner. Both outlive the worker. Without volumes the job reads no file system facts and
+    // formats nothing; without a runner it formats nothing.
+    void SetVolumeServices(IVolumeServices& volumes) { FVolumes = &volumes; }
+    void SetFormatRunner(IFormatRunner& runner) { FFormatRunner = &runner; }
 
 protected:
     void run() override;
@@ -64,12 +72,29 @@ private:
     // ---- Job sequence.
     void RunJob();
     void ComputeProgressTotal();
-    // Destination preparation, built elsewhere: these do nothing yet.
+    // ---- Destination preparation.
+    // The refusals made before anything is deleted; true when the job may go on.
+    bool DestinationMayBeChanged();
+    // Ends the job without touching the destination: a main log line, then the given state.
+    void Refuse(const QString& text, TDriveState state);
     void FormatDrive();
+    bool WaitForFormatSlot();
+    void RunFormat(const TFormatRequest& request);
+    QString FormatRefusal();
+    bool Remounted(const QString& device);
+    // After a format: the destination path must still be the formatted volume's mount point.
+    bool DestinationConfirmed();
+    bool ExecAndWait(IFormatProcess& process);
+    bool WaitForExit(IFormatProcess& process, int milliseconds);
+    qint64 FormatProgressWeight() const;
     void CheckFormat();
     void TestDrive();
+    int WriteTestFile(const QByteArray& text);
     void EmptyDrive();
+    void EmptyFolder(int folderFd, const QString& relative, bool keep);
+    bool FolderIsEmpty(int folderFd, const QString& name);
     int CountDriveDirs();
+    int CountDirs(int folderFd, bool top) const;
     bool FileSystemMatches() const;
     bool ClusterSizeMatches() const;
 
@@ -109,6 +134,8 @@ private:
     std::atomic<bool> FAttached{true};
     std::atomic<bool> FTerminated{false};
     IChunkIO* FChunkIO = &HostChunkIO();
+    IVolumeServices* FVolumes = nullptr;
+    IFormatRunner* FFormatRunner = nullptr;
     std::unique_ptr<TDestinationDir> FDest;
 
 public:
@@ -140,6 +167,21 @@ private:
     qint64 ProgressItemWhole = 0;
     TDriveRowValues FRowValues;
     QString FDeviceLogName;
+    // The destination's volume as the job found it at its start, checked again before a format.
+    struct TVolumeIdentity {
+        quint64 Device = 0;
+        QString Source;
+        QString Uuid;
+        QString Serial;
+        bool operator==(const TVolumeIdentity&) const = default;
+    };
+    std::optional<TVolumeIdentity> VolumeIdentity();
+    std::optional<TVolumeIdentity> FStartVolume;
+    // Set once the job formatted: the device number the new file system is mounted with.
+    quint64 FFormattedDevice = 0;
+    bool FFormatted = false;
+    // A refusal ended the job: the destination is neither scanned nor classified.
+    bool FRefused = false;
     // Planned file paths and every planned folder with its trailing separator, lower-cased.
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;

@@ -213,8 +213,7 @@ quint16 GetDriveType(IVolumeServices& services, const QString& path) {
 bool IsFormattable(IVolumeServices& services, const QString& path) {
     if (HostPathKind(services, path) != pkDriveRoot || services.IsSystemVolume(path))
         return false;
-    const quint16 type = services.DriveType(path);
-    return type == dtRemovable || type == dtFixed;
+    return services.DriveType(path) == dtRemovable;
 }
 
 bool DriveAvailable(IVolumeServices& services, const QString& path, quint64 device) {

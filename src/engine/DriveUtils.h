@@ -54,8 +54,8 @@ quint64 HostVolumeDevice(IVolumeServices& services, const QString& path);
 
 // The drive type of a path; a volume that carries the system is never reported removable.
 quint16 GetDriveType(IVolumeServices& services, const QString& path);
-// A destination may be formatted only when it is a whole volume of a removable or fixed drive
-// that carries nothing of the running system.
+// A destination may be formatted only when it is a whole volume of a removable drive that carries
+// nothing of the running system.
 bool IsFormattable(IVolumeServices& services, const QString& path);
 // True while the path still lives on the device recorded for its row; a mount point whose
 // volume went away is a folder of another volume then. A recorded device of 0 only asks that

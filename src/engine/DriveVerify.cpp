@@ -16,6 +16,7 @@
 #include <QMutexLocker>
 #include <QTemporaryFile>
 
+#include "DestinationGuards.h"
 #include "DriveUtils.h"
 #include "FileHash.h"
 #include "Mp3Utils.h"
@@ -211,15 +212,7 @@ bool TDriveCopyThread::AnyFileOver4GB() const {
 }
 
 bool TDriveCopyThread::AnyDirOverlap() const {
-    const QString destination = QDir::cleanPath(QFileInfo(DrivePath).absoluteFilePath()) + u'/';
-    for (const auto& spec : FProject->FFileSpecList) {
-        if (spec->FSourceDir.isEmpty())
-            continue;
-        const QString source = QDir::cleanPath(QFileInfo(spec->FSourceDir).absoluteFilePath()) + u'/';
-        if (source.startsWith(destination) || destination.startsWith(source))
-            return true;
-    }
-    return false;
+    return !OverlappingSource(*FProject, DrivePath).isEmpty();
 }
 
 void TDriveCopyThread::VerifyPass() {

@@ -95,6 +95,9 @@ void THeadlessJobs::StartJob(TJob& job, int index, TJobKind kind, bool confirmDe
     job.Row->OnDone = [this, &job, index, copied] { JobDone(job, index, copied); };
     job.Worker = new TDriveCopyThread(job.Row.get(), job.Drive, job.DriveRoot, job.MountPoint, steps,
                                       FProject, job.ClusterSize);
+    job.Worker->SetVolumeServices(FServices);
+    if (FFormatRunner != nullptr)
+        job.Worker->SetFormatRunner(*FFormatRunner);
     job.Worker->Start();
 }
 

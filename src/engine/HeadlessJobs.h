@@ -8,6 +8,7 @@
 
 #include "HeadlessDriveRow.h"
 
+class IFormatRunner;
 class IVolumeServices;
 class TDriveCopyThread;
 class TVelmoProject;
@@ -26,6 +27,8 @@ public:
     THeadlessJobs(const THeadlessJobs&) = delete;
     THeadlessJobs& operator=(const THeadlessJobs&) = delete;
 
+    // Before Start: how the jobs format; without one they format nothing. It outlives the jobs.
+    void SetFormatRunner(IFormatRunner& runner) { FFormatRunner = &runner; }
     // Adds a destination before Start; an empty text, or why it cannot take a job: it does not
     // exist, does not answer, or is, holds or lies inside a destination added before.
     QString Add(const QString& path);
@@ -65,6 +68,7 @@ private:
     void MainLine(const QString& text);
 
     IVolumeServices& FServices;
+    IFormatRunner* FFormatRunner = nullptr;
     const std::shared_ptr<const TVelmoProject> FProject;
     std::vector<std::unique_ptr<TJob>> FJobs;
 };

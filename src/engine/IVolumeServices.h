@@ -40,6 +40,7 @@ struct TVolumeInformation {
     QString Label;
     quint32 Serial = 0;
     QString FileSystem; // as the operator knows it: "FAT", "FAT32", "exFAT", "NTFS", ...
+    QString Uuid;       // the file system's own identifier; empty when it has none
 };
 
 struct TUSBDetails {
@@ -82,4 +83,6 @@ public:
     virtual TUSBDetails USBDetails(const QString& path) = 0;
     // Opens the path's volume for the eject steps; raises EOSError when the system refuses.
     virtual std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) = 0;
+    // Writes the label of the volume mounted at the path; 0 or the errno of the failure.
+    virtual int SetVolumeLabel(const QString& path, const QString& label) = 0;
 };

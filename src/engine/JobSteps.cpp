@@ -21,8 +21,13 @@ TCopyJobSteps CopyJobSteps(const TVelmoProject& project, const TJobDestination& 
             result.Note = destination.Drive +
                           QStringLiteral(" is a network drive and cannot be formatted, removing all folders "
                                          "and files instead.");
-        } else if (destination.RootOrMountPoint) {
+        } else if (destination.RootOrMountPoint && destination.DriveType == dtRemovable) {
             result.Steps.Include(dsFormatting);
+        } else if (destination.RootOrMountPoint) {
+            result.Steps.Include(dsEmptying);
+            result.Note = destination.Drive +
+                          QStringLiteral(" is not a removable drive and cannot be formatted, removing all "
+                                         "folders and files instead.");
         } else {
             result.Steps.Include(dsEmptying);
             result.Note = destination.Drive +

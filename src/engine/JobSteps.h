@@ -10,8 +10,8 @@ class TVelmoProject;
 // What a destination row knows about a destination when it chooses a job's steps.
 struct TJobDestination {
     QString Drive;                 // path with a trailing separator, as the row shows it
-    quint16 DriveType = 0;         // dtRemote and kin
-    bool RootOrMountPoint = false; // a whole volume: only then may a job format it
+    quint16 DriveType = 0;         // dtRemote and kin; a removable drive of the system counts as fixed
+    bool RootOrMountPoint = false; // a whole volume: only a removable one may be formatted
     qint64 DriveUsed = 0;          // used bytes as the row last read them
 };
 

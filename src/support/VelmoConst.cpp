@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "ConcurrentLimiter.h"
 #include "QelApplication.h"
 #include "QelIniFiles.h"
 
@@ -61,6 +62,7 @@ void LoadSettings() {
     s.HashMethod = file.ReadInteger(section, QStringLiteral("HashMethod"), 3);
     s.SoundNotifications = file.ReadBool(section, QStringLiteral("SoundNotifications"), true);
     s.MaxConcurrentFormats = file.ReadInteger(section, QStringLiteral("MaxConcurrentFormats"), 2);
+    FormatLimiter().SetMaxConcurrentActions(s.MaxConcurrentFormats);
     s.Debug = file.ReadInteger(section, QStringLiteral("Debug"), 0);
     s.LogToDevice = file.ReadBool(section, QStringLiteral("LogToDevice"), true);
     s.ArchivedPlayers = file.ReadSectionValues(ArchivedPlayersSection);

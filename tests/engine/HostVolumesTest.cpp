@@ -83,9 +83,9 @@ TEST_F(HostVolumes, SystemVolumeIsNeverRemovableNorFormattableNorEjected) {
     EXPECT_TRUE(Host.Calls.isEmpty());
 }
 
-TEST_F(HostVolumes, OnlyWholeRemovableOrFixedVolumesAreFormattable) {
+TEST_F(HostVolumes, OnlyWholeRemovableVolumesAreFormattable) {
     const std::pair<const char*, bool> cases[] = {
-        {"/media/op/STICK", true}, {"/mnt/data", true},      {"/media/op/STICK/Music", false},
+        {"/media/op/STICK", true}, {"/mnt/data", false},      {"/media/op/STICK/Music", false},
         {"/mnt/share", false},     {"/dev/shm", false},      {"/media/cd", false},
         {"/home/op/out", false},   {"/media/op/gone", false}};
     for (const auto& [path, formattable] : cases)

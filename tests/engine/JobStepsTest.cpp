@@ -10,6 +10,7 @@ TEST(JobSteps, CopyStepsFollowTheProjectsPreparation) {
     const TJobDestination folder{"/media/dest/", dtFixed, false, 1};
     const TJobDestination volume{"/media/stick/", dtRemovable, true, 1};
     const TJobDestination network{"/net/share/", dtRemote, true, 1};
+    const TJobDestination disk{"/srv/disk/", dtFixed, true, 1};
     const struct {
         int Initialize;
         bool Test;
@@ -34,6 +35,12 @@ TEST(JobSteps, CopyStepsFollowTheProjectsPreparation) {
          network,
          {dsEmptying, dsCopying, dsVerifying},
          "/net/share/ is a network drive and cannot be formatted, removing all folders and files instead."},
+        {3,
+         false,
+         disk,
+         {dsEmptying, dsCopying, dsVerifying},
+         "/srv/disk/ is not a removable drive and cannot be formatted, removing all folders and files "
+         "instead."},
     };
     for (const auto& c : cases) {
         TVelmoProject project("Book");

@@ -126,3 +126,16 @@ std::unique_ptr<IVolumeHandle> TFakeVolumeServices::OpenVolume(const QString& pa
     Raise(volume->OpenError, path);
     return std::make_unique<TFakeVolumeHandle>(*volume, Calls);
 }
+
+int TFakeVolumeServices::SetVolumeLabel(const QString& path, const QString& label) {
+    TFakeVolume* volume = VolumeOf(path);
+    Calls.append(QStringLiteral("Label ") + path + QStringLiteral(" \"") + label + u'"');
+    if (!volume)
+        return ENOENT;
+    if (volume->LabelError != 0)
+        return volume->LabelError;
+    if (!volume->Information)
+        volume->Information = TVolumeInformation();
+    volume->Information->Label = label;
+    return 0;
+}

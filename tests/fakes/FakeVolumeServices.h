@@ -20,6 +20,7 @@ struct TFakeVolume {
     int OpenError = 0;     // errno raised by OpenVolume, 0 for none
     int DismountError = 0; // errno raised by Dismount
     int EjectError = 0;    // errno raised by EjectMedia
+    int LabelError = 0;    // errno returned by SetVolumeLabel
 };
 
 // Volume services over an in-memory host: mounted volumes and folders that exist. A path lives
@@ -42,6 +43,7 @@ public:
     std::optional<TVolumeInformation> VolumeInformation(const QString& path) override;
     TUSBDetails USBDetails(const QString& path) override;
     std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
+    int SetVolumeLabel(const QString& path, const QString& label) override;
 
 private:
     TFakeVolume* VolumeOf(const QString& path);

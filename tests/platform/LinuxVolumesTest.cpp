@@ -166,10 +166,11 @@ TEST_P(MountedVolumes, FactsOfAMountedImage) {
     EXPECT_EQ(HostPathKind(*Host, Image.Folder()), pkFolder);
     EXPECT_EQ(HostDriveRoot(*Host, Image.Folder()), mountPoint);
     EXPECT_EQ(GetJunctionTarget(*Host, mountPoint), c.Loop ? Image.LoopDevice() : Image.Image());
-    // A loop device is no removable drive, and it carries nothing of the system.
+    // A loop device is no removable drive, so it is never formatted, and it carries nothing of
+    // the system.
     EXPECT_EQ(GetDriveType(*Host, mountPoint), dtFixed);
     EXPECT_FALSE(Host->IsSystemVolume(mountPoint));
-    EXPECT_TRUE(IsFormattable(*Host, mountPoint));
+    EXPECT_FALSE(IsFormattable(*Host, mountPoint));
     EXPECT_FALSE(IsFormattable(*Host, Image.Folder()));
 
     const std::optional<TVolumeInformation> info = Host->VolumeInformation(Image.Folder());

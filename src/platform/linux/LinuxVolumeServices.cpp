@@ -128,7 +128,7 @@ std::optional<TVolumeInformation> TLinuxVolumeServices::VolumeInformation(const 
     if ((facts.Type == u"vfat" || facts.Type == u"msdos") && facts.Version.isEmpty())
         facts.Version = FatVersionFromClusters(located->Entry.MountPoint);
     return TVolumeInformation{facts.Label, VolumeSerialFromUuid(facts.Uuid),
-                              FileSystemDisplayName(facts.Type, facts.Version)};
+                              FileSystemDisplayName(facts.Type, facts.Version), facts.Uuid};
 }
 
 TUSBDetails TLinuxVolumeServices::USBDetails(const QString& path) {
@@ -158,6 +158,28 @@ std::unique_ptr<IVolumeHandle> TLinuxVolumeServices::OpenVolume(const QString& p
     const QString blockObject = udisks ? udisks->BlockObject(block->DeviceNode) : QString();
     return std::make_unique<TLinuxVolumeHandle>(device, block->DeviceNode, block->DiskNode, std::move(udisks),
                                                 blockObject);
+}
+
+int TLinuxVolumeServices::SetVolumeLabel(const QString& path, const QString& label) {
+    const std::optional<TLocatedMount> located = LocateMount(path);
+    if (!located || !located->IsMountPoint || located->Entry.Root != u'/')
+        return EINVAL;
+    const quint64 device = BlockDeviceOfMount(located->Entry);
+    const std::optional<TBlockDeviceFacts> block = device ? ReadBlockDevice(device) : std::nullopt;
+    if (!block)
+        return ENOTBLK;
+    const std::unique_ptr<TUDisks2> udisks = UDisks2();
+    if (!udisks)
+        return ENOTSUP;
+    const QString blockObject = udisks->BlockObject(block->DeviceNode);
+    if (blockObject.isEmpty())
+        return ENODEV;
+    try {
+        udisks->SetLabel(blockObject, label);
+    } catch (const EOSError& e) {
+        return e.Code();
+    }
+    return 0;
 }
 
 std::unique_ptr<TUDisks2> TLinuxVolumeServices::UDisks2() {

@@ -23,6 +23,8 @@ public:
     std::optional<TVolumeInformation> VolumeInformation(const QString& path) override;
     TUSBDetails USBDetails(const QString& path) override;
     std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
+    // Through UDisks2 only: no label ever reaches a command line.
+    int SetVolumeLabel(const QString& path, const QString& label) override;
 
 private:
     // Null where UDisks2 is not running.

@@ -123,6 +123,13 @@ void TUDisks2::Eject(const QString& driveObject) const {
         Refused(method + u' ' + driveObject, reply);
 }
 
+void TUDisks2::SetLabel(const QString& blockObject, const QString& label) const {
+    const QDBusMessage reply = Call(blockObject, UDisks2Filesystem, QStringLiteral("SetLabel"),
+                                    {label, QVariantMap()}, SlowCallMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        Refused(QStringLiteral("Labelling ") + blockObject, reply);
+}
+
 QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {
     const QDBusMessage reply = Call(object, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("Get"), {interface, name});

@@ -44,6 +44,8 @@ public:
     TUSBDetails USBDetails(const QString& driveObject) const;
     // Ejects the drive's medium, or powers the drive off when it has none to eject.
     void Eject(const QString& driveObject) const;
+    // Writes the label of the block's file system; the label travels as a D-Bus argument only.
+    void SetLabel(const QString& blockObject, const QString& label) const;
 
 private:
     QVariant Property(const QString& object, const QString& interface, const QString& name) const;

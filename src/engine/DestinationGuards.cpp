@@ -1,0 +1,69 @@
+#include "DestinationGuards.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "VelmoCopyDataMod.h"
+
+namespace {
+
+bool Contains(const QString& folder, const QString& inner) {
+    return inner.startsWith(folder);
+}
+
+} // namespace
+
+QString CanonicalFolder(const QString& path) {
+    const QFileInfo info(path);
+    QString result = info.canonicalFilePath();
+    if (result.isEmpty())
+        result = QDir::cleanPath(info.absoluteFilePath());
+    return result.endsWith(u'/') ? result : result + u'/';
+}
+
+QString OverlappingSource(const TVelmoProject& project, const QString& destination) {
+    const QString dest = CanonicalFolder(destination);
+    QStringList sources;
+    for (const auto& spec : project.FFileSpecList)
+        if (!spec->FSourceDir.isEmpty())
+            sources.append(project.ResolveSourcePath(spec->FSourceDir));
+    QSet<QString> fileFolders;
+    for (const auto& item : project.FSourceList)
+        if (!item->SourcePath.isEmpty())
+            fileFolders.insert(QFileInfo(item->SourcePath).absolutePath());
+    sources.append(fileFolders.values());
+    for (const QString& source : std::as_const(sources)) {
+        const QString folder = CanonicalFolder(source);
+        if (Contains(folder, dest) || Contains(dest, folder))
+            return source;
+    }
+    return {};
+}
+
+QStringList HomeFolders() {
+    QStringList homes = {QDir::homePath()};
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    if (passwd.open(QIODevice::ReadOnly)) {
+        // name:password:uid:gid:comment:home:shell
+        while (!passwd.atEnd()) {
+            const QList<QByteArray> fields = passwd.readLine().split(':');
+            if (fields.size() >= 7 && fields[5].startsWith('/'))
+                homes.append(QFile::decodeName(fields[5]));
+        }
+    }
+    return homes;
+}
+
+QString ProtectedFolderReason(const QString& destination, const QStringList& homeFolders) {
+    const QString dest = CanonicalFolder(destination);
+    if (dest == u"/")
+        return QStringLiteral("it is the root file system");
+    for (const QString& home : homeFolders) {
+        const QString folder = CanonicalFolder(home);
+        if (folder != u"/" && Contains(dest, folder))
+            return QStringLiteral("it is or holds the home folder %1").arg(home);
+    }
+    return {};
+}
