@@ -673,6 +673,7 @@ void TDriveFrame::ExecuteCommands() {
         auto* worker =
             new TDriveCopyThread(FLink.get(), fDrive, DriveRoot(), GetJunctionTarget(Services(), fDrive),
                                  fExecStates, fProject, fClusterSize);
+        worker->SetVolumeServices(Services());
         FJobAssignment = FAssignment;
         fThread = worker;
         worker->Start();
