@@ -1,3 +1,5 @@
+#include <QIcon>
+
 #include "ApplicationRun.h"
 #include "DesktopProjectHost.h"
 #include "HostServices.h"
@@ -12,6 +14,9 @@
 int main(int argc, char** argv) {
     TMainCopyApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
+    // The installed desktop entry and icon carry this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dnxcopy"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dnxcopy")));
     const QStringList parameters = QCoreApplication::arguments().mid(1);
 
     // A later start only hands its parameters over: nothing of this run is loaded or written.
