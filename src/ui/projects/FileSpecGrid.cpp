@@ -86,6 +86,14 @@ void TFileSpecGrid::FitGridColumns() {
         setColumnWidth(i, fitted[i]);
 }
 
+void TFileSpecGrid::SelectCell(int row, int column) {
+    if (model() == nullptr)
+        return;
+    FPrevRow = -1;
+    setCurrentIndex(model()->index(row, column));
+    Remember(currentIndex());
+}
+
 void TFileSpecGrid::Remember(const QModelIndex& index) {
     FPrevRow = index.isValid() ? index.row() : -1;
     FPrevCol = index.isValid() ? index.column() : -1;

@@ -14,6 +14,8 @@ public:
     // The column the user resized last keeps its width; the others share what is left in
     // proportion, at least 8 pixels each, and the last column takes the rest.
     void FitGridColumns();
+    // Makes a cell current without committing the cell left, and remembers its text.
+    void SelectCell(int row, int column);
     // Widths of the five columns for a client width.
     static QList<int> InitialColumnWidths(int clientWidth);
     static QList<int> FittedColumnWidths(const QList<int>& widths, int kept, int clientWidth);

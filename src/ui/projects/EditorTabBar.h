@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QTabBar>
+#include <QTabWidget>
+
+// The editor's tab bar: tabs of a fixed size (108 by 32) whose captions may be bold and
+// coloured, the colours summarising the plan. GUI thread only.
+class TEditorTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TEditorTabBar(QWidget* parent = nullptr);
+
+    void SetTabStyle(int index, bool bold, const QColor& colour);
+    bool TabBold(int index) const { return FBold.value(index); }
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHash<int, bool> FBold;
+};
+
+// The editor's tab control, with the tab bar above.
+class TEditorPageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TEditorPageControl(QWidget* parent = nullptr);
+    TEditorTabBar* Bar() const;
+};
