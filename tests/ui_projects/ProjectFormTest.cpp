@@ -22,6 +22,7 @@
 #include "FakeSpeechEngine.h"
 #include "FileSpecModel.h"
 #include "ProjectForm.h"
+#include "ProjectPrint.h"
 #include "RadioGroup.h"
 #include "SpeechModule.h"
 #include "VelmoCopyDataMod.h"
@@ -270,4 +271,21 @@ TEST_F(ProjectEditor, TabShortcutsGoToTheirTabs) {
         EXPECT_EQ(tabs->currentIndex(), c.Tab) << c.Action;
     }
     EXPECT_FALSE(tabs->isTabVisible(5)) << "no changes, no changes tab";
+}
+
+TEST_F(ProjectEditor, PrintingIsOfferedOnlyWithAPrinter) {
+    class THost : public IPrinterHost {
+    public:
+        explicit THost(bool has) : FHas(has) {}
+        bool HasPrinter() const override { return FHas; }
+        bool ExecPrintDialog(QPrinter&, QWidget*) override { return false; }
+        bool FHas;
+    };
+    for (bool has : {true, false}) {
+        THost host(has);
+        TProjectFormServices services;
+        services.Printer = &host;
+        TProjectForm form(services);
+        EXPECT_EQ(Find<QPushButton>(form, "PrintButton")->isEnabled(), has);
+    }
 }

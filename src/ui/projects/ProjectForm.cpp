@@ -30,6 +30,7 @@
 
 #include "EditorGeometry.h"
 #include "EditorRules.h"
+#include "DetailFileListFrame.h"
 #include "EditorTabBar.h"
 #include "FileSpecGrid.h"
 #include "FileSpecMerge.h"
@@ -38,6 +39,7 @@
 #include "PlanTotals.h"
 #include "PlayerList.h"
 #include "PrintSizeForm.h"
+#include "ProjectPrint.h"
 #include "QelApplication.h"
 #include "QelHint.h"
 #include "QelIniFiles.h"
@@ -129,7 +131,11 @@ TProjectForm::TProjectForm(const TProjectFormServices& services, QWidget* parent
         VoiceListBox->addItems(FServices.Speech->VoiceList());
     TestVoiceButton->setEnabled(VoiceListBox->count() > 0);
     LoadRewriteRulesList();
-    PrintButton->setEnabled(bool(FServices.Print));
+    if (FServices.Printer == nullptr)
+        FSystemPrinter = CreateSystemPrinterHost();
+    FPrinter = FServices.Printer != nullptr ? FServices.Printer : FSystemPrinter.get();
+    PrintButton->setEnabled(FPrinter->HasPrinter());
+    DetailFileList->SetProject(FTempProject.get());
     ConnectHandlers();
 }
 
@@ -213,10 +219,12 @@ void TProjectForm::ConnectHandlers() {
         if (!source.isEmpty())
             ShowFolderInTree(NearestExistingFolder(FTempProject->ResolveSourcePath(source)));
     });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (QelHintModule() != nullptr)
             QelHintModule()->HideBalloonHint();
         FLastSelectedControl = nullptr;
+        if (index == etDetails)
+            DetailFileList->DetailsSheetShow();
     });
     for (QSplitter* splitter : {FilesSplitter, SourceSplitter, DeviceSplitter})
         connect(splitter, &QSplitter::splitterMoved, this, &TProjectForm::ApplySplitterClamps);
@@ -339,6 +347,8 @@ void TProjectForm::LoadProjectControls(TVelmoProject& project) {
     if (project.LastUsedPage >= 0 && project.LastUsedPage < PageControl1->count() &&
         PageControl1->isTabVisible(project.LastUsedPage))
         PageControl1->setCurrentIndex(project.LastUsedPage);
+    if (PageControl1->currentIndex() == etDetails)
+        DetailFileList->DetailsSheetShow();
 }
 
 void TProjectForm::StoreProjectFolders(TVelmoProject& project) {
@@ -601,6 +611,7 @@ void TProjectForm::LoadProjectFileTotals(TVelmoProject& project, bool showErrors
         return;
     }
     ProjectHasChanged = true;
+    DetailFileList->ProjectHasChanged = true;
     FFileSpecModel->LoadTotals(project);
     UpdatePlayerChangeReport(project);
     UpdatePlayerRulesStatus(project, showErrors);
@@ -811,7 +822,7 @@ void TProjectForm::PrintButtonClick() {
         ReportStoreError(error);
         return;
     }
-    PrintProject(FTempProject.get(), this, FServices.Print);
+    PrintProject(FTempProject.get(), this, *FPrinter);
 }
 
 // ---- The file spec grid
@@ -1000,4 +1011,10 @@ bool PrintProject(TVelmoProject* project, QWidget* parent,
     TPrintSizeForm form(parent);
     const std::optional<TPrintSize> size = PrintSizeForResult(form.exec());
     return size.has_value() && print(*project, *size);
+}
+
+bool PrintProject(TVelmoProject* project, QWidget* parent, IPrinterHost& host) {
+    return PrintProject(project, parent, [&](TVelmoProject& p, TPrintSize size) {
+        return PrintProject(p, size, host, parent);
+    });
 }

@@ -31,6 +31,8 @@ class QTreeView;
 class QUrl;
 
 class TEditorPageControl;
+class IPrinterHost;
+class TDetailFileListFrame;
 class TFileSpecGrid;
 class TFileSpecModel;
 class TFileSpecQueue;
@@ -48,8 +50,8 @@ struct TProjectFormServices {
     QAction* HelpAction = nullptr;
     // Opens a link of the rules view; by default the desktop's handler.
     std::function<void(const QUrl&)> OpenLink;
-    // Prints a project sheet; true when a job was started. None: printing is not offered.
-    std::function<bool(TVelmoProject&, TPrintSize)> Print;
+    // The printers and the print dialog; none: the system's.
+    IPrinterHost* Printer = nullptr;
 };
 
 // The modal project editor. It edits a scratch copy of the project (FTempProject), stored from
@@ -142,6 +144,8 @@ private:
     TVelmoProject* FProject = nullptr;
     std::unique_ptr<TVelmoProject> FTempProject;
     std::unique_ptr<TScratchSpeechClips> FScratchClips;
+    std::unique_ptr<IPrinterHost> FSystemPrinter;
+    IPrinterHost* FPrinter = nullptr;
     std::unique_ptr<TFileSpecQueue> FFileSpecQueue;
     QStringList FShowFolders;
     int ControlsAreLoading = 0;
@@ -250,6 +254,7 @@ private:
 
     // Changes, details, notes
     QTextBrowser* ChangeReport;
+    TDetailFileListFrame* DetailFileList;
     QPlainTextEdit* NotesMemo;
 
     // Copy and check
@@ -282,3 +287,5 @@ bool EditProject(TVelmoProject& project, QWidget* parent, const TProjectFormServ
 // print function, or when the operator cancels.
 bool PrintProject(TVelmoProject* project, QWidget* parent,
                   const std::function<bool(TVelmoProject&, TPrintSize)>& print);
+// The same on the printers of host, after the print dialog.
+bool PrintProject(TVelmoProject* project, QWidget* parent, IPrinterHost& host);

@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "DetailFileListFrame.h"
 #include "EditorRules.h"
 #include "EditorTabBar.h"
 #include "FileSpecGrid.h"
@@ -127,7 +128,8 @@ void TProjectForm::CreateComponents() {
     ChangeReport->setOpenLinks(false);
     (new QVBoxLayout(ChangesSheet))->addWidget(ChangeReport);
     DetailsSheet = Page(QStringLiteral("DetailsSheet"));
-    new QVBoxLayout(DetailsSheet);
+    DetailFileList = Named(new TDetailFileListFrame, QStringLiteral("DetailFileList"));
+    (new QVBoxLayout(DetailsSheet))->addWidget(DetailFileList);
     CopySheet = CreateCopySheet();
     NotesSheet = Page(QStringLiteral("NotesSheet"));
     NotesMemo = Named(new QPlainTextEdit, QStringLiteral("NotesMemo"));
