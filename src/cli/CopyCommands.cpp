@@ -6,18 +6,25 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
+#include "DestinationHost.h"
+#include "DriveFrame.h"
+#include "DriveList.h"
 #include "DriveStateNames.h"
-#include "HeadlessJobs.h"
+#include "DriveUtils.h"
 #include "HostServices.h"
 #include "IVolumeServices.h"
 #include "InterruptNotifier.h"
+#include "MainLog.h"
 #include "QelApplication.h"
+#include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
 
 namespace {
+
+enum TJobKind { jkCopy, jkVerify };
 
 struct TJobArguments {
     QString Project;
@@ -69,7 +76,7 @@ bool ParseArguments(const QStringList& args, bool allowYes, TJobArguments& parse
     return true;
 }
 
-std::shared_ptr<const TVelmoProject> LoadJobProject(const QString& fileName) {
+std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName) {
     auto project = std::make_shared<TVelmoProject>(QString{});
     LoadProject(*project, fileName);
     if (project->CriticalError)
@@ -77,54 +84,123 @@ std::shared_ptr<const TVelmoProject> LoadJobProject(const QString& fileName) {
     return project;
 }
 
-// The main log of this run, written line by line so that nothing is lost when the tool is
-// killed. The default is a file of the per-user folder, named like the program's main logs.
-class TMainLogFile {
+QString WithSeparator(const QString& path) {
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
+// The application around the destination rows when the tool runs them: one open project, the
+// main log file, Standard mode, and the deletion question answered by --yes.
+class TCliDestinationHost : public IDestinationHost {
 public:
-    explicit TMainLogFile(QString fileName) {
-        if (fileName.isEmpty()) {
-            QDir().mkpath(UserDataDir());
-            fileName = UserDataDir() + QStringLiteral("/DNXCopy ") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) +
-                       QStringLiteral(".log");
-        }
-        FFile.setFileName(fileName);
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw ECliError(QStringLiteral("cannot write the log file %1").arg(fileName));
-        if (FFile.size() == 0)
-            FFile.write("\xEF\xBB\xBF");
+    TCliDestinationHost(IVolumeServices& services, std::shared_ptr<TVelmoProject> project,
+                        const QString& logFile, bool yes)
+        : FServices(services), FProject(std::move(project)), FLog(logFile), FYes(yes) {}
+
+    TMainLog& Log() { return FLog; }
+
+    IVolumeServices& VolumeServices() override { return FServices; }
+    QString ProgramVersion() override { return QStringLiteral(DNX_VERSION); }
+    QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return {FProject}; }
+    void AddMainLog(const QString& text) override { FLog.Add(text); }
+    void SetStandardMode() override {}
+    int AskYesNoCancel(const QString&) override { return FYes ? 6 : 7; }
+    void ShowErrorMessage(const QString& text) override {
+        WriteErr(QStringLiteral("dnxcopy-cli: %1\n").arg(text));
     }
-    void Add(const QString& line) {
-        FFile.write(line.toUtf8() + "\r\n");
-        FFile.flush();
-    }
-    QString FileName() const { return FFile.fileName(); }
+    void CreateProject(const QString&, const QString&, const QString&) override {}
+    void ProjectIndicatorsChanged() override {}
+    void ShowOverallProgress(bool, int) override {}
 
 private:
-    QFile FFile;
+    IVolumeServices& FServices;
+    std::shared_ptr<TVelmoProject> FProject;
+    TMainLog FLog;
+    bool FYes;
 };
 
-QString Table(const THeadlessJobs& jobs) {
+// Empty when the path can take a job; else why not: it does not exist, does not answer, or is,
+// holds or lies inside a destination given before.
+QString RefusedDestination(IVolumeServices& services, const QString& path, const QStringList& before,
+                           const QStringList& given) {
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return QStringLiteral("%1 is not a folder").arg(path);
+    const QString drive = WithSeparator(info.canonicalFilePath());
+    // Two jobs on one tree would write, empty and verify each other's files.
+    for (int i = 0; i < before.size(); ++i)
+        if (drive.startsWith(before[i]) || before[i].startsWith(drive))
+            return QStringLiteral("%1 overlaps the destination %2").arg(path, given[i]);
+    qint64 size = 0;
+    qint64 used = 0;
+    if (HostPathKind(services, drive) == pkNone || !GetDiskSpace(services, drive, size, used) || size <= 0)
+        return QStringLiteral("%1 does not answer").arg(path);
+    return {};
+}
+
+// Prints each row's device log as it grows, one completed line at a time.
+class TDeviceLogPrinter {
+public:
+    TDeviceLogPrinter(TDriveFrame& frame, const QString& given) : FGiven(given) {
+        QObject::connect(&frame, &TDriveFrame::LogLineAdded, &frame, [this](const QString& line) {
+            Flush();
+            FPending = line;
+        });
+        QObject::connect(&frame, &TDriveFrame::LogLastLineAppended, &frame,
+                         [this](const QString& text) { FPending += u' ' + text.trimmed(); });
+        QObject::connect(&frame, &TDriveFrame::LogReset, &frame, [this](const QString& text) {
+            Flush();
+            const QStringList lines = text.split(u'\n');
+            for (int i = 0; i + 1 < lines.size(); ++i)
+                Print(lines[i]);
+            FPending = lines.last();
+        });
+    }
+    void Flush() {
+        if (!FPending.isEmpty())
+            Print(FPending);
+        FPending.clear();
+    }
+
+private:
+    void Print(const QString& line) const {
+        WriteOut((FGiven + QStringLiteral(": ") + line + u'\n').toUtf8());
+    }
+
+    QString FGiven;
+    QString FPending;
+};
+
+QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
     int width = int(QStringLiteral("Destination").size());
-    for (int i = 0; i < jobs.Count(); ++i)
-        width = qMax(width, int(jobs.Given(i).size()));
+    for (const QString& g : given)
+        width = qMax(width, int(g.size()));
     const auto row = [width](const QString& a, const QString& b, const QString& c, const QString& d,
                              const QString& e) {
         return QStringLiteral("%1  %2  %3  %4  %5\n")
             .arg(a.leftJustified(width), b.leftJustified(12), c.rightJustified(7), d.rightJustified(7),
                  e.rightJustified(14));
     };
-    QString text = row("Destination", "State", "Files", "Folders", "Bytes");
-    for (int i = 0; i < jobs.Count(); ++i) {
-        const TDriveJobResult& r = jobs.Row(i).Result();
-        const TDriveState state = jobs.Row(i).State();
+    QString text = row("Destination", "State", "Files", "Folders", "Bytes on disk");
+    for (int i = 0; i < frames.size(); ++i) {
+        const TDriveFrame& f = *frames[i];
+        const TDriveState state = f.DriveState();
         // A cancelled job leaves its destination incomplete rather than wrong.
-        const bool cancelled = r.Cancelled && (state == dsDifferent || state == dsUnverified);
-        text += row(jobs.Given(i), cancelled ? QStringLiteral("Cancelled") : DriveStateName(state),
-                    QString::number(r.DriveFileCount), QString::number(r.DriveDirCount),
-                    QString::number(r.DriveUsed));
+        const bool cancelled =
+            f.ExecStates().Contains(dsCancelling) && (state == dsDifferent || state == dsUnverified);
+        text += row(given[i], cancelled ? QStringLiteral("Cancelled") : DriveStateName(state),
+                    QString::number(f.DriveFileCount()), QString::number(f.DriveDirCount()),
+                    QString::number(f.DriveUsedOnDisk()));
     }
     return text;
+}
+
+// Runs events until no row has a job.
+void WaitForJobs(const TDriveList& list) {
+    while (list.AnyJobRunning()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 int RunJobs(const QStringList& args, TJobKind kind) {
@@ -138,34 +214,57 @@ int RunJobs(const QStringList& args, TJobKind kind) {
                                          : QStringLiteral("[--log FILE] PROJECT DEST...")));
         return ExitUsage;
     }
-    const std::shared_ptr<const TVelmoProject> project = LoadJobProject(parsed.Project);
+    const std::shared_ptr<TVelmoProject> project = LoadJobProject(parsed.Project);
+    // Attaching verifies for a verify; for a copy it only looks, the copy job verifies after.
+    project->FDontVerifyOnAttach = kind == jkCopy;
     const std::unique_ptr<IVolumeServices> services = CreateHostVolumeServices();
-    THeadlessJobs jobs(*services, project);
+    QStringList drives;
     for (const QString& destination : parsed.Destinations) {
-        const QString refused = jobs.Add(destination);
+        const QString refused = RefusedDestination(*services, destination, drives, parsed.Destinations);
         if (!refused.isEmpty()) {
             WriteErr(QStringLiteral("dnxcopy-cli %1: %2\n").arg(name, refused));
             return ExitUsage;
         }
+        drives << WithSeparator(QFileInfo(destination).canonicalFilePath());
     }
-    TMainLogFile log(parsed.LogFile);
-    WriteErr(QStringLiteral("Main log: %1\n").arg(log.FileName()));
-    jobs.OnMainLine = [&log](const QString& line) { log.Add(line); };
-    jobs.OnDeviceLine = [&jobs](int index, const QString& line) {
-        WriteOut((jobs.Given(index) + QStringLiteral(": ") + line + u'\n').toUtf8());
-    };
-    QEventLoop loop;
-    jobs.OnAllDone = [&loop] { loop.quit(); };
-    const TInterruptNotifier interrupt([&jobs] {
+    QString logFile = parsed.LogFile;
+    if (logFile.isEmpty()) {
+        QDir().mkpath(UserDataDir());
+        logFile = UserDataDir() + u'/' + TMainLog::FileNameFor(QDateTime::currentDateTime());
+    }
+    TCliDestinationHost host(*services, project, logFile, parsed.Yes);
+    WriteErr(QStringLiteral("Main log: %1\n").arg(logFile));
+    Settings().OperatingMode = 0;
+    TDriveList list(host);
+    std::vector<std::unique_ptr<TDeviceLogPrinter>> printers;
+    QObject::connect(&list, &TDriveList::FrameAdded, &list,
+                     [&printers, &drives, &parsed](TDriveFrame* frame) {
+                         const QString& given = parsed.Destinations[drives.indexOf(frame->Drive())];
+                         printers.push_back(std::make_unique<TDeviceLogPrinter>(*frame, given));
+                     });
+    // Each destination is attached to the project as the operator attaches it: index 3 is the
+    // first open project in a row's combo.
+    QList<TDriveFrame*> frames;
+    for (const QString& drive : drives)
+        frames << list.CreateFrame(drive, 3);
+    bool interrupted = false;
+    const TInterruptNotifier interrupt([&list, &project, &interrupted] {
         WriteErr(QStringLiteral("Cancelling every job...\n"));
-        jobs.Cancel();
+        interrupted = true;
+        list.CancelAllDrives(project.get());
     });
-    jobs.Start(kind, parsed.Yes);
-    if (!jobs.Done())
-        loop.exec();
-    WriteOut(Table(jobs).toUtf8());
-    for (int i = 0; i < jobs.Count(); ++i)
-        if (jobs.Row(i).State() != dsComplete)
+    WaitForJobs(list);
+    if (kind == jkCopy && !interrupted)
+        for (TDriveFrame* frame : frames)
+            frame->CopyActionClick();
+    WaitForJobs(list);
+    for (const std::unique_ptr<TDeviceLogPrinter>& printer : printers)
+        printer->Flush();
+    if (!host.Log().Save())
+        WriteErr(QStringLiteral("dnxcopy-cli %1: cannot write the log file %2\n").arg(name, logFile));
+    WriteOut(Table(frames, parsed.Destinations).toUtf8());
+    for (TDriveFrame* frame : frames)
+        if (frame->DriveState() != dsComplete)
             return ExitFailed;
     return ExitOk;
 }

@@ -687,7 +687,7 @@ void TDriveFrame::ExecuteAutoCommands() {
         return;
     }
     // The header first: what the job logs from its start on is kept below it.
-    ReplaceLogMessage(GetDriveInfo(true, true) + CRLF + QString(16, u'-'));
+    StartDeviceLog();
     if (!Startable())
         return;
     const QList<std::shared_ptr<TVelmoProject>> projects = Host().OpenProjects();
@@ -918,6 +918,10 @@ void TDriveFrame::ReplaceLogMessage(const QString& S) {
                  S.split(CRLF);
     if (fDriveState != dsShuttingDown)
         emit LogReset(FDeviceLog.join(u'\n'));
+}
+
+void TDriveFrame::StartDeviceLog() {
+    ReplaceLogMessage(GetDriveInfo(true, true) + CRLF + QString(16, u'-'));
 }
 
 void TDriveFrame::AddMainLogMessage(const QString& S) {

@@ -40,6 +40,10 @@ public:
     const QString& USBModel() const { return fUSBModel; }
     qint64 DriveSize() const { return fDriveSize; }
     qint64 DriveUsed() const { return fDriveUsed; }
+    // Figures of the last job's scan.
+    qint64 DriveUsedOnDisk() const { return fDriveUsedOnDisk; }
+    int DriveFileCount() const { return fDriveFileCount; }
+    int DriveDirCount() const { return fDriveDirCount; }
     quint32 ClusterSize() const { return fClusterSize; }
     TDriveState DriveState() const { return fDriveState; }
     TDriveWarnings DriveWarnings() const { return fDriveWarnings; }
@@ -141,6 +145,8 @@ public:
     void AddLogMessage(const QString& S);
     void AppendLogMessage(const QString& S);
     void ReplaceLogMessage(const QString& S);
+    // Replaces the device log by its header and the drive information.
+    void StartDeviceLog();
     void AddMainLogMessage(const QString& S);
 
 signals:

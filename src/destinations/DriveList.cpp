@@ -133,6 +133,11 @@ TDriveFrame* TDriveList::CreateFrame(const QString& Drive, int ProjectIndex) {
         FFrames.insert(FFrames.begin() + InsertIndex(*frame, int(FFrames.size())), frame);
         emit FrameAdded(frame);
         emit FramesReordered();
+        // A new row offers the open projects at once, so that an index of one can be chosen, and
+        // its device log begins with its header before any job writes to it.
+        frame->UpdateProjectCombo();
+        if (frame->GetProjectIndex() != ProjectIndex)
+            frame->StartDeviceLog();
     }
     if (frame->Project() != nullptr || frame->GetProjectIndex() == ProjectIndex)
         frame->ExecuteAutoCommands();

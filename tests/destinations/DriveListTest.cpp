@@ -41,6 +41,29 @@ TEST_F(DriveListTest, FastCopyCopiesEveryArrivingStickWithoutAsking) {
     EXPECT_EQ(FList->FindFrame(far)->DriveState(), dsNotConnected);
 }
 
+// The device log's header comes first, and what the job start logs stays below it.
+TEST_F(DriveListTest, FastCopyOfAFolderEmptiesItInsteadOfFormatting) {
+    const auto book = MakeBook();
+    book->FInitializeDrive = 3;
+    Settings().OperatingMode = 1;
+    const QString folder = Folder("dest");
+    FList->AddFrames({folder}, 1);
+    TDriveFrame* row = FList->FindFrame(folder);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->ExecStates().Contains(dsEmptying));
+    EXPECT_FALSE(row->ExecStates().Contains(dsFormatting));
+    WaitIdle(row);
+    const QStringList log = row->DeviceLog();
+    EXPECT_TRUE(log.first().endsWith(" DNXCopy 1.2.3.4 device log"));
+    EXPECT_EQ(log.filter(folder +
+                         " is not a root directory and cannot be formatted, removing all folders and "
+                         "files instead.")
+                  .size(),
+              1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(row->DriveState(), dsComplete);
+}
+
 TEST_F(DriveListTest, FastVerifyVerifiesEveryArrivingStick) {
     const auto book = MakeBook();
     Settings().OperatingMode = 2;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+#include "DriveFrame.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+// The widget of one destination row: its path, label info, state text and colour, progress
+// bar, job time, warning sign, project combo and commands. It presents a TDriveFrame, rereading
+// it whenever the row changes, and hands the operator's commands to it. GUI thread only; the
+// row is owned by the destination list and outlives the widget's use of it.
+class TDriveFrameView : public QFrame {
+    Q_OBJECT
+public:
+    explicit TDriveFrameView(TDriveFrame& frame, QWidget* parent = nullptr);
+
+    TDriveFrame* Frame() const { return FFrame.data(); }
+    // Rereads everything the row shows.
+    void UpdateView();
+
+    QComboBox* ProjectCombo;
+    QAction* CopyAction;
+    QAction* CancelAction;
+    QAction* ExploreAction;
+    QAction* CloseFolderAction;
+    QAction* EjectDriveAction;
+    QAction* ShowFullLogAction;
+    QAction* ShowErrorsOnlyAction;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateComponents();
+    void UpdateProgressBar();
+    void UpdateProjectCombo();
+    void ProjectComboActivated(int index);
+    void ExploreActionClick();
+
+    QPointer<TDriveFrame> FFrame;
+    QFrame* Panel1;
+    QFrame* Shape1;
+    QFrame* FocusIndicator;
+    QLabel* DriveLabel;
+    QLabel* InfoLabel;
+    QLabel* StateLabel;
+    QLabel* TimerLabel;
+    QLabel* WarningImage;
+    QToolButton* CopyButton;
+    QToolButton* CancelButton;
+    QToolButton* ExploreButton;
+    QToolButton* PopupButton;
+    QMenu* PopupMenu1;
+};
