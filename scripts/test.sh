@@ -32,7 +32,9 @@ layers=("$@")
 for kind in "${kinds[@]}"; do
   dir="$build-$kind"
   echo "== $kind sanitizer build in $dir"
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDNX_SANITIZE="$kind" >/dev/null
+  # Light optimisation and line tables only: quicker to build, and enough for the reports.
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1" \
+    -DDNX_SANITIZE="$kind" >/dev/null
   if [ ${#layers[@]} -eq 0 ]; then
     cmake --build "$dir" -- -j"$(nproc)"
     ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
