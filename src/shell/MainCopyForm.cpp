@@ -30,6 +30,7 @@
 #include "DriveUtils.h"
 #include "IDeviceEvents.h"
 #include "MainFormLayout.h"
+#include "SettingsForm.h"
 #include "MainLog.h"
 #include "OpenProjects.h"
 #include "ProjectFile.h"
@@ -122,8 +123,7 @@ void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServi
                               QStringLiteral("Get help about this program"));
     HelpAction->setShortcut(Qt::Key_F1);
     HelpAction->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    // The settings dialog is not part of the program yet.
-    SettingsAction->setEnabled(false);
+    connect(SettingsAction, &QAction::triggered, this, &TMainCopyForm::SettingsActionExecute);
     connect(HelpAction, &QAction::triggered, this, &TMainCopyForm::HelpActionExecute);
 
     ModeGroup = new QActionGroup(this);
@@ -337,6 +337,14 @@ void TMainCopyForm::SetFastCopyMode() {
 void TMainCopyForm::SetFastVerifyMode() {
     AddMainLog(QStringLiteral("Fast Verify Mode selected"));
     SelectMode(2, FastVerifyModeAction);
+}
+
+void TMainCopyForm::SettingsActionExecute() {
+    AddMainLog(QStringLiteral("Settings selected"));
+    if (!RunSettingsDialog(this))
+        return;
+    ProjectListFrame1->UpdateSourceLists();
+    AddMainLog(QStringLiteral("Application Settings - ") + SettingsSummary(Settings(), CurrentLanguage()));
 }
 
 void TMainCopyForm::HelpActionExecute() {

@@ -90,6 +90,7 @@ private:
     QAction* CreateAction(const QString& name, const QString& caption, const QString& hint);
     void FastCopyModeActionExecute();
     void FastVerifyModeActionExecute();
+    void SettingsActionExecute();
     void HelpActionExecute();
     void SelectMode(int mode, QAction* action);
     void VolumesChanged(const QStringList& mountPoints, bool arrived);

@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -318,4 +320,25 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     EXPECT_EQ(Settings().OperatingMode, 0);
     EXPECT_TRUE(newAction->isEnabled());
     EXPECT_TRUE(openAction->isEnabled());
+}
+
+TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {
+    auto form = CreateForm();
+    for (const bool confirm : {false, true}) {
+        QTimer::singleShot(0, [confirm] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QCheckBox*>(QStringLiteral("HideAbsentDrivesBox"))->setChecked(true);
+            dialog
+                ->findChild<QPushButton*>(confirm ? QStringLiteral("OkButton")
+                                                  : QStringLiteral("CancelButton"))
+                ->click();
+        });
+        Trigger(*form, "SettingsAction");
+        EXPECT_EQ(Settings().HideAbsentDrives, confirm);
+    }
+    const QStringList log = MainLogTexts();
+    EXPECT_EQ(log.count(QStringLiteral("Settings selected")), 2);
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Application Settings - Language: English;")));
+    EXPECT_TRUE(log.last().contains(QStringLiteral("Hide Absent Drives: On")));
 }
