@@ -1,7 +1,7 @@
 #include "DriveThread.h"
 
 #include <cerrno>
-#include <vector>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -204,10 +204,36 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
 }
 
 int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
-    std::vector<char> buffer(CopyChunkSize);
     qint64 done = 0;
+    // Progress and the cancel check after every chunk, whichever way it moved.
+    const auto chunkDone = [this, &done, size](qint64 moved) {
+        done += moved;
+        ProgressItemPart = size > 0 ? qMin(ProgressItemWhole, done * ProgressItemWhole / size) : 0;
+        ReportProgress();
+        return Terminated() ? errAborted : 0;
+    };
+    // The kernel moves the data without a trip through this process where it can; the offsets of
+    // both files advance together, so a refusal halfway leaves the rest to read and write.
+    for (bool inKernel = true; inKernel;) {
+        const ssize_t moved = FChunkIO->CopyRange(sourceFd, targetFd, CopyChunkSize);
+        if (moved > 0) {
+            if (const int stop = chunkDone(moved))
+                return stop;
+        } else if (moved == 0) {
+            // Files that report no size at first give nothing here: reading settles the end.
+            if (done > 0)
+                return 0;
+            inKernel = false;
+        } else if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) {
+            inKernel = false;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    // Not zeroed: only the part a read fills is ever written out.
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(CopyChunkSize);
     for (;;) {
-        const ssize_t got = FChunkIO->Read(sourceFd, buffer.data(), buffer.size());
+        const ssize_t got = FChunkIO->Read(sourceFd, buffer.get(), CopyChunkSize);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -216,7 +242,7 @@ int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
         if (got == 0)
             return 0;
         for (ssize_t written = 0; written < got;) {
-            const ssize_t n = FChunkIO->Write(targetFd, buffer.data() + written, size_t(got - written));
+            const ssize_t n = FChunkIO->Write(targetFd, buffer.get() + written, size_t(got - written));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -224,11 +250,8 @@ int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
             }
             written += n;
         }
-        done += got;
-        ProgressItemPart = size > 0 ? qMin(ProgressItemWhole, done * ProgressItemWhole / size) : 0;
-        ReportProgress();
-        if (Terminated())
-            return errAborted;
+        if (const int stop = chunkDone(got))
+            return stop;
     }
 }
 

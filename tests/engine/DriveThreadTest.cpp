@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -246,6 +247,51 @@ TEST_F(DriveJobTest, CancelStopsTheCopyAndStillClassifies) {
     EXPECT_TRUE(row->Result().Cancelled);
     EXPECT_TRUE(row->MainLog().contains("Drive " + Dest() + "/ Process Terminated"));
     EXPECT_FALSE(QFile::exists(Dest() + "/Book/02 Two.mp3"));
+}
+
+// Moves pieces of 4 KiB through the kernel; after the first piece it answers with Refusal
+// (0: never) as a destination that cannot take kernel copies, or one that is full.
+class TKernelCopyIO : public IChunkIO {
+public:
+    explicit TKernelCopyIO(int refusal) : FRefusal(refusal) {}
+    ssize_t Read(int fd, char* buffer, size_t size) override { return ::read(fd, buffer, size); }
+    ssize_t Write(int fd, const char* buffer, size_t size) override { return ::write(fd, buffer, size); }
+    ssize_t CopyRange(int sourceFd, int targetFd, size_t size) override {
+        if (FCalls++ > 0 && FRefusal != 0) {
+            errno = FRefusal;
+            return -1;
+        }
+        return ::copy_file_range(sourceFd, nullptr, targetFd, nullptr, std::min<size_t>(size, 4096), 0);
+    }
+
+private:
+    const int FRefusal;
+    int FCalls = 0;
+};
+
+// A refusal halfway through a file leaves the rest to reads and writes; a real error fails.
+TEST_F(DriveJobTest, KernelCopiesFallBackOrFail) {
+    const struct {
+        int Refusal;
+        TDriveState State;
+    } cases[] = {{0, dsComplete}, {EXDEV, dsComplete}, {EOPNOTSUPP, dsComplete}, {ENOSPC, dsFailed}};
+    MakeBook();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Refusal);
+        QDir(Dest()).removeRecursively();
+        QDir().mkpath(Dest());
+        TKernelCopyIO io(c.Refusal);
+        const auto row = RunJob(CopyAndVerify, &io);
+        EXPECT_EQ(row->State(), c.State) << Log(*row).toStdString();
+        if (c.State == dsComplete) {
+            EXPECT_EQ(FDir.Read("dest/Book/01 One.mp3"), QByteArray(70000, 'a'));
+            EXPECT_EQ(FDir.Read("dest/Book/02 Two.mp3"), QByteArray(5000, 'b'));
+        } else {
+            EXPECT_EQ(row->Result().ErrorCode, c.Refusal);
+            EXPECT_TRUE(Log(*row).contains(QStringLiteral("01 One.mp3\" [FAILED] - Error %1").arg(c.Refusal)))
+                << Log(*row).toStdString();
+        }
+    }
 }
 
 TEST_F(DriveJobTest, PathsNeverLeaveTheDestination) {
