@@ -67,10 +67,12 @@ QString LocalTimeText(const QDateTime& time) {
 QString HashMedium(int fd, qint64 count, int hashMethod) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     const std::unique_ptr<IContentHasher> hasher = CreateContentHasher(hashMethod);
-    std::vector<char> buffer(1024 * 1024);
     qint64 left = count < 0 ? std::numeric_limits<qint64>::max() : count;
+    // Not zeroed: hashing reads only what a read filled.
+    const qint64 bufferSize = qMin<qint64>(left, 1024 * 1024);
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferSize));
     while (left > 0) {
-        const ssize_t got = ::read(fd, buffer.data(), size_t(qMin<qint64>(left, qint64(buffer.size()))));
+        const ssize_t got = ::read(fd, buffer.get(), size_t(qMin(left, bufferSize)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -78,7 +80,7 @@ QString HashMedium(int fd, qint64 count, int hashMethod) {
         }
         if (got == 0)
             break;
-        hasher->Update(buffer.data(), got);
+        hasher->Update(buffer.get(), got);
         left -= got;
     }
     return hasher->Final();

@@ -5,7 +5,6 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -129,10 +128,11 @@ QString HashFileContent(const QString& FileName, qint64 Count, int HashMethod) {
     const TReadOnlyFile file(FileName);
     const auto hasher = CreateContentHasher(HashMethod);
     qint64 remaining = Count < 0 ? std::numeric_limits<qint64>::max() : Count;
-    std::vector<char> buffer(size_t(std::min(remaining, ReadChunkSize)));
+    // Not zeroed: hashing reads only what a read filled.
+    const qint64 bufferSize = std::min(remaining, ReadChunkSize);
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferSize));
     while (remaining > 0) {
-        const ssize_t got =
-            ::read(file.Handle(), buffer.data(), size_t(std::min<qint64>(remaining, qint64(buffer.size()))));
+        const ssize_t got = ::read(file.Handle(), buffer.get(), size_t(std::min(remaining, bufferSize)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -140,7 +140,7 @@ QString HashFileContent(const QString& FileName, qint64 Count, int HashMethod) {
         }
         if (got == 0)
             break;
-        hasher->Update(buffer.data(), got);
+        hasher->Update(buffer.get(), got);
         remaining -= got;
     }
     return hasher->Final();
