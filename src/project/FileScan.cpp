@@ -1,7 +1,15 @@
 #include "FileScan.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QDate>
+#include <QFile>
 
 #include "ProjectPaths.h"
 
@@ -48,32 +56,47 @@ bool MatchesNamePattern(const QString& name, const QString& pattern) {
     return pattern.endsWith(QStringLiteral(".*")) && MatchWildcard(name, QStringView(pattern).chopped(2));
 }
 
-TDateTime DosFileTime(const QDateTime& lastModified) {
-    QDateTime local = lastModified.toLocalTime();
-    const QTime t = local.time();
-    local.setTime(QTime(t.hour(), t.minute(), t.second() / 2 * 2));
-    return DateTimeFromQt(local);
+// Through the C library: Qt's local time makes it look at the zone file again on every call.
+TDateTime DosFileTime(qint64 secondsSinceEpoch) {
+    const time_t seconds = time_t(secondsSinceEpoch);
+    struct tm local {};
+    if (::localtime_r(&seconds, &local) == nullptr)
+        return 0;
+    const qint64 days =
+        QDate(1899, 12, 30).daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    const qint64 ms = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec / 2 * 2) * 1000;
+    return double(days) + double(ms) / 86400000.0;
 }
 
+// One stat per entry, beneath the open folder: a scan of a large tree costs little more than
+// reading its folders.
 QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden) {
-    QDir::Filters filters = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;
-    if (includeHidden)
-        filters |= QDir::Hidden;
     QList<TDirEntry> entries;
-    QDirIterator it(folder, filters);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() && info.isDir())
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()),
+                                                  ::closedir);
+    if (!dir)
+        return entries;
+    const int folderFd = ::dirfd(dir.get());
+    while (const struct dirent* found = ::readdir(dir.get())) {
+        const char* raw = found->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0 || (raw[0] == '.' && !includeHidden))
             continue;
-        if (!MatchesNamePattern(info.fileName(), pattern))
+        const QString name = QFile::decodeName(raw);
+        if (!MatchesNamePattern(name, pattern))
+            continue;
+        struct stat info {};
+        if (::fstatat(folderFd, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode) && (::fstatat(folderFd, raw, &info, 0) != 0 || S_ISDIR(info.st_mode)))
+            continue;
+        if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
             continue;
         TDirEntry entry;
-        entry.Name = info.fileName();
-        entry.IsDir = info.isDir();
+        entry.Name = name;
+        entry.IsDir = S_ISDIR(info.st_mode);
         if (!entry.IsDir) {
-            entry.Size = info.size();
-            entry.Time = DosFileTime(info.lastModified());
+            entry.Size = info.st_size;
+            entry.Time = DosFileTime(info.st_mtim.tv_sec);
         }
         entries << entry;
     }

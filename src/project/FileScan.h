@@ -15,8 +15,9 @@
 bool HasWildcard(const QString& text);
 bool MatchesNamePattern(const QString& name, const QString& pattern);
 
-// A file time as the plan keeps it: local time, seconds rounded down to an even number.
-TDateTime DosFileTime(const QDateTime& lastModified);
+// A file time (seconds since 1970 UTC) as the plan keeps it: local time, seconds rounded down to
+// an even number.
+TDateTime DosFileTime(qint64 secondsSinceEpoch);
 
 // One entry of a folder as a scan sees it.
 struct TDirEntry {

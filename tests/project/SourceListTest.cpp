@@ -35,6 +35,15 @@ TEST(NamePattern, MatchesLikeProjectPatterns) {
         EXPECT_EQ(MatchesNamePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
+// File times agree with Qt's own local time, odd seconds rounded down, winter and summer.
+TEST(FileTimes, LocalTimeWithEvenSeconds) {
+    for (const qint64 seconds : {315532801LL, 978307200LL, 1120000001LL, 1700000000LL, 1719835199LL}) {
+        QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
+        local = local.addSecs(-(local.time().second() % 2));
+        EXPECT_EQ(DosFileTime(seconds), DateTimeFromQt(local)) << seconds;
+    }
+}
+
 TEST(TargetOrder, FolderEntriesComeBeforeSubfoldersAndNamesCompareFolded) {
     const QStringList sorted = {"b.mp3",          "C.mp3",         "10\\x.mp3",        "9\\x.mp3",
                                 "Album 2\\x.mp3", "AlbumZ\\x.mp3", "Album\\",          "Album\\a.mp3",
