@@ -72,7 +72,6 @@ int Plan(const QStringList& args) {
     }
     TVelmoProject project(QString{});
     LoadProject(project, args[0]);
-    project.UpdateSourceList();
 
     const QString report = Report(project);
     if (!exporting) {
