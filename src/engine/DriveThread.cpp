@@ -74,10 +74,24 @@ void TDriveCopyThread::AddWarning(TDriveWarning warning) {
     SyncRow([warning](IDriveRow& row) { row.AddDriveWarning(warning); });
 }
 
+// Progress is not waited for: the latest figures wait for the main thread, with at most one
+// report on its way, so a fast copy of many small files cannot flood the main thread. Reports
+// reach the row in order with the log lines, all of them before ThreadDone.
 void TDriveCopyThread::ReportProgress() {
-    const qint64 count = ProgressCount + ProgressItemPart;
-    const qint64 total = ProgressTotal;
-    SyncRow([count, total](IDriveRow& row) { row.UpdateProgress(count, total); });
+    if (!Attached())
+        return;
+    FPostedCount.store(ProgressCount + ProgressItemPart);
+    FPostedTotal.store(ProgressTotal);
+    if (FProgressPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FProgressPosted.store(false);
+            if (FRow != nullptr)
+                FRow->UpdateProgress(FPostedCount.load(), FPostedTotal.load());
+        },
+        Qt::QueuedConnection);
 }
 
 void TDriveCopyThread::AdvanceProgress(qint64 units) {

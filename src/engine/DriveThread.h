@@ -133,6 +133,10 @@ private:
     IDriveRow* FRow; // main thread only
     std::atomic<bool> FAttached{true};
     std::atomic<bool> FTerminated{false};
+    // The progress figures posted to the row and whether a report is on its way.
+    std::atomic<qint64> FPostedCount{0};
+    std::atomic<qint64> FPostedTotal{0};
+    std::atomic<bool> FProgressPosted{false};
     IChunkIO* FChunkIO = &HostChunkIO();
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
