@@ -25,7 +25,7 @@ QString EscapeReportText(const QString& text);
 
 // Empty without changes, else message 1630 in orange.
 QString ChangeResultSummary(const TVelmoProject& project, bool asHtml);
-// Message 1631 in red without file specifications, nothing when every check passed, message
+// Message 1631 in red without file specs, nothing when every check passed, message
 // 1632 in orange for warnings and in red for failures. Updates FChecksFailed first, which may
 // play a sound.
 QString CheckResultSummary(TVelmoProject& project, bool asHtml);
@@ -39,7 +39,7 @@ struct TRulesStatus {
     QString RuleCheckText;
     bool CriticalError = false;
     int FailureCount = 0;
-    // The error dialog's message (plain text) for a project with file specifications and
+    // The error dialog's message (plain text) for a project with file specs and
     // something to report; empty otherwise.
     QString ErrorMessage;
 };

@@ -105,7 +105,7 @@ TEST_F(Reports, RulesStatusOfPassingWarningAndFailingPlans) {
     }
 }
 
-TEST_F(Reports, WithoutFileSpecificationsNothingFailsAndPassesAreArrows) {
+TEST_F(Reports, WithoutFileSpecsNothingFailsAndPassesAreArrows) {
     Checks(MixedChecks);
     FProject.ClearFileSpecList();
     const TRulesStatus status = Run();
