@@ -208,7 +208,7 @@ QString TProjectFrame::TitleText() const {
 // ---- Content
 
 void TProjectFrame::LoadProjectControls() {
-    const TVelmoProject& project = *FProject;
+    TVelmoProject& project = *FProject;
     TitleLabel->setText(project.FProjectTitle);
     TitleLabel->setToolTip(project.FProjectTitle);
     QString plain;
@@ -220,8 +220,10 @@ void TProjectFrame::LoadProjectControls() {
             return PlanTotalsText(project.TargetFileCount(), project.FTargetDirCount, project.FDuplicateCount,
                                   project.FExcludedCount, project.TargetFileSize(), 0, highlight, false);
         };
-        plain = totals(false) + QStringLiteral(".\r\n") + ProjectOptionsSummary(project, {false, false});
-        FDescriptionHtml = totals(true) + Paragraph + ProjectOptionsSummary(project, {true, false});
+        plain = totals(false) + QStringLiteral(".\r\n") +
+                ProjectOptionsSummaryWithReports(project, {false, false});
+        FDescriptionHtml =
+            totals(true) + Paragraph + ProjectOptionsSummaryWithReports(project, {true, false});
     }
     Panel1->setAccessibleName(project.FProjectTitle);
     Panel1->setAccessibleDescription(project.FProjectTitle + QStringLiteral(".\r\n") + plain);

@@ -22,6 +22,7 @@
 #include "ProjectListFrame.h"
 #include "ProjectListRules.h"
 #include "QelTranslate.h"
+#include "Reports.h"
 #include "ScriptedProjectHost.h"
 #include "ShellFixture.h"
 #include "VelmoCopyDataMod.h"
@@ -283,10 +284,17 @@ TEST_F(ProjectListTest, PanelDescribesItsProject) {
     TProjectFrame* frame = FList->OpenProjectFromFile(file);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->TitleText(), QStringLiteral("Tales"));
-    const TVelmoProject& project = *frame->GetProject();
+    TVelmoProject& project = *frame->GetProject();
     EXPECT_TRUE(frame->DescriptionHtml().startsWith(
         PlanTotalsText(1, project.FTargetDirCount, 0, 0, project.TargetFileSize(), 0, true, false)));
-    EXPECT_TRUE(frame->DescriptionHtml().endsWith(ProjectOptionsSummary(project, {true, false})));
+    EXPECT_TRUE(frame->DescriptionHtml().endsWith(ProjectOptionsSummaryWithReports(project, {true, false})));
+    // The plan's changes and unsaved edits show at the end of the description.
+    project.FChangeResultList << QStringLiteral("Added x");
+    project.Modified = true;
+    frame->LoadProjectControls();
+    EXPECT_TRUE(frame->DescriptionHtml().contains(QStringLiteral("; ") +
+                                                  WrapInColour(GetMesg(1630), ReportOrange, true)));
+    EXPECT_TRUE(frame->DescriptionHtml().endsWith(QStringLiteral(" <b>*</b>")));
     const QWidget* panel = frame->findChild<QWidget*>(QStringLiteral("Panel1"));
     EXPECT_TRUE(panel->accessibleDescription().startsWith(QStringLiteral("Tales.\r\n")));
     EXPECT_FALSE(frame->findChild<QToolButton*>(QStringLiteral("ExploreButton"))->isHidden());
