@@ -289,3 +289,21 @@ TEST_F(ProjectEditor, PrintingIsOfferedOnlyWithAPrinter) {
         EXPECT_EQ(Find<QPushButton>(form, "PrintButton")->isEnabled(), has);
     }
 }
+
+TEST_F(ProjectEditor, TypingFileTypesPlansOnceWhenTheEditIsLeft) {
+    MakeAlbum(2);
+    FSources.Write(QStringLiteral("album/cover.jpg"), "picture");
+    TVelmoProject project(QStringLiteral("Types"));
+    project.FTargetPlayer = QStringLiteral("Custom");
+    project.AddFileSpec(FSources.File(QStringLiteral("album")), QString(), QString());
+    TProjectForm form;
+    form.EditProject(project);
+    EXPECT_EQ(form.TempProject().FSourceFileCount, 3);
+    auto* types = Find<QLineEdit>(form, "OnlyExtsEdit");
+    types->setFocus();
+    QTest::keyClicks(types, QStringLiteral("mp3"));
+    EXPECT_EQ(form.TempProject().FSourceFileCount, 3) << "no plan for each key";
+    QTest::keyClick(types, Qt::Key_Return);
+    EXPECT_EQ(form.TempProject().FOnlyExts, QStringLiteral("mp3"));
+    EXPECT_EQ(form.TempProject().FSourceFileCount, 2);
+}

@@ -6,6 +6,7 @@
 TEditorTabBar::TEditorTabBar(QWidget* parent) : QTabBar(parent) {
     setObjectName(QStringLiteral("EditorTabBar"));
     setExpanding(false);
+    setElideMode(Qt::ElideNone);
 }
 
 void TEditorTabBar::SetTabStyle(int index, bool bold, const QColor& colour) {
@@ -17,7 +18,7 @@ void TEditorTabBar::SetTabStyle(int index, bool bold, const QColor& colour) {
 QSize TEditorTabBar::tabSizeHint(int index) const {
     QFont bold = font();
     bold.setBold(true);
-    const int text = QFontMetrics(bold).horizontalAdvance(tabText(index)) + 16;
+    const int text = QFontMetrics(bold).horizontalAdvance(tabText(index)) + 32;
     return {std::max(108, text), 32};
 }
 

@@ -160,7 +160,18 @@ void TProjectForm::ConnectHandlers() {
     for (QLineEdit* edit :
          {FolderAnnouncementsEdit, FolderEndSignalEdit, TrackAnnouncementsEdit, TrackEndSignalEdit})
         connect(edit, &QLineEdit::editingFinished, this, shared(edit));
-    connect(OnlyExtsEdit, &QLineEdit::textEdited, this, shared(OnlyExtsEdit));
+    // A large project takes a noticeable time to plan: typing restarts the wait, and the plan
+    // follows when typing pauses or the edit is left.
+    FTypingTimer.setSingleShot(true);
+    FTypingTimer.setInterval(400);
+    connect(&FTypingTimer, &QTimer::timeout, this, shared(OnlyExtsEdit));
+    connect(OnlyExtsEdit, &QLineEdit::textEdited, &FTypingTimer, qOverload<>(&QTimer::start));
+    connect(OnlyExtsEdit, &QLineEdit::editingFinished, this, [this] {
+        if (!FTypingTimer.isActive())
+            return;
+        FTypingTimer.stop();
+        CheckBoxClick(OnlyExtsEdit);
+    });
     connect(VoiceListBox, &QListWidget::currentRowChanged, this, shared(VoiceListBox));
     connect(CheckButton, &QPushButton::clicked, this, shared(CheckButton));
 
@@ -468,6 +479,7 @@ void TProjectForm::UpdateSourceList(TVelmoProject& project) {
 
 void TProjectForm::UpdateProjectControls(bool playerChanged, bool structChanged, bool showErrors) {
     const TLoadingScope loading(ControlsAreLoading);
+    FTypingTimer.stop();
     ArchivePlayerBox->setChecked(PlayerIsArchived(CurrentPlayerCode()));
     if (playerChanged) {
         UpdatePlayerImage();

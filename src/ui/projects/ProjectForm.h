@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include "PrintSize.h"
 
@@ -155,6 +156,7 @@ private:
     QPointer<QWidget> FLastSelectedControl;
     bool FGeometryRestored = false;
     bool FVolumeLabelWarning = false;
+    QTimer FTypingTimer;
     QString FEnabledOptions;
     QString FVoiceAtStart;
     QList<QPixmap> FPlayerPictures;
