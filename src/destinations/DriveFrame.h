@@ -31,6 +31,8 @@ public:
     TDriveFrame(TDriveList& list, const QString& ADrive, bool AConnectable);
     ~TDriveFrame() override;
 
+    TDriveList& List() const { return FList; }
+
     // ---- Facts.
     const QString& Drive() const { return fDrive; }
     quint16 DriveType() const { return fDriveType; }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMetaObject>
+#include <QMimeData>
 
 #include "DestinationHost.h"
 #include "DisabledDrives.h"
@@ -242,6 +244,40 @@ void TDriveList::AttachAllDrives(const std::shared_ptr<TVelmoProject>& AProject)
         if (frame->Connectable())
             frame->SetProject(AProject);
     UpdateCaption();
+}
+
+void TDriveList::AttachAllDrives(const TVelmoProject* AProject) {
+    AttachAllDrives(SharedProject(AProject));
+}
+
+std::shared_ptr<TVelmoProject> TDriveList::SharedProject(const TVelmoProject* project) const {
+    for (const std::shared_ptr<TVelmoProject>& open : FHost.OpenProjects())
+        if (open.get() == project)
+            return open;
+    return nullptr;
+}
+
+// The process id keeps a drag from another running program from naming one of these rows.
+QByteArray TDriveList::RowDragData(const TDriveFrame& frame) {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' + frame.Drive().toUtf8();
+}
+
+TDriveFrame* TDriveList::FrameFromDragData(const QMimeData& data) const {
+    const QByteArray bytes = data.data(QLatin1String(RowDragMimeType));
+    for (TDriveFrame* frame : FFrames)
+        if (!bytes.isEmpty() && RowDragData(*frame) == bytes)
+            return frame;
+    return nullptr;
+}
+
+bool TDriveList::CanAcceptDroppedRow(const QMimeData& data, const TVelmoProject* project) const {
+    const TDriveFrame* frame = FrameFromDragData(data);
+    return frame != nullptr && project != nullptr && !project->CriticalError && frame->CanAcceptProject();
+}
+
+void TDriveList::AttachDroppedRow(const QMimeData& data, const TVelmoProject* project) {
+    if (CanAcceptDroppedRow(data, project))
+        FrameFromDragData(data)->SetProject(SharedProject(project));
 }
 
 void TDriveList::CopyAllDrives(const TVelmoProject* AProject) {

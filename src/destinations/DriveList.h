@@ -13,6 +13,7 @@
 #include "DriveThread.h"
 
 class IDestinationHost;
+class QMimeData;
 class TDriveFrame;
 class TVelmoProject;
 
@@ -54,10 +55,22 @@ public:
     void SortByStateActionClick(bool Value);
     void ResequenceFrames();
 
+    // ---- Projects by address, as the project panels name them: the open project's shared
+    // handle, or null when it is not open.
+    std::shared_ptr<TVelmoProject> SharedProject(const TVelmoProject* project) const;
+
+    // ---- A row dragged onto a project panel: the drag carries the row's path.
+    static constexpr char RowDragMimeType[] = "application/x-dnxcopy-drive-row";
+    static QByteArray RowDragData(const TDriveFrame& frame);
+    TDriveFrame* FrameFromDragData(const QMimeData& data) const;
+    bool CanAcceptDroppedRow(const QMimeData& data, const TVelmoProject* project) const;
+    void AttachDroppedRow(const QMimeData& data, const TVelmoProject* project);
+
     // ---- Bulk commands; a null project stands for every project where the Part allows it.
     void AutoAllDrives(const TVelmoProject* AProject);
     void UpdateProjectLists();
     void AttachAllDrives(const std::shared_ptr<TVelmoProject>& AProject);
+    void AttachAllDrives(const TVelmoProject* AProject);
     void CopyAllDrives(const TVelmoProject* AProject);
     void CancelAllDrives(const TVelmoProject* AProject);
     void DisconnectFromProject(const TVelmoProject* AProject);

@@ -21,7 +21,7 @@ DestinationTest::DestinationTest() {
     system.DriveType = dtFixed;
     system.System = true;
     system.FreeSpace = TDiskFreeSpace{4096, 1'000'000, 500'000};
-    system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4")};
+    system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4"), {}};
     FHost.Volumes.Mount(system);
     FList = std::make_unique<TDriveList>(FHost);
     // Leaving a fast mode comes back to the list as the main window would pass it on.
@@ -47,7 +47,7 @@ QString DestinationTest::Stick(const QString& name, qint64 size, const QString& 
     stick.DriveType = dtRemovable;
     // The file system's own structures take some room.
     stick.FreeSpace = TDiskFreeSpace{4096, size / 4096, size / 4096 - 8};
-    stick.Information = TVolumeInformation{label, 0x1234abcd, QStringLiteral("FAT32")};
+    stick.Information = TVolumeInformation{label, 0x1234abcd, QStringLiteral("FAT32"), {}};
     FLastStick = &FHost.Volumes.Mount(stick);
     return path + u'/';
 }

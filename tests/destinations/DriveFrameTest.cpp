@@ -126,8 +126,9 @@ TEST_F(DriveFrameTest, CancelledFormsEndInTheirOwnState) {
         EXPECT_EQ(row->DriveState(), c.Expected) << Joined(row->DeviceLog()).toStdString();
         EXPECT_EQ(row->Project() != nullptr, c.KeepsProject);
         EXPECT_FALSE(Holds(stick, "Book/02 Two.mp3"));
-        if (c.Expected == dsDifferent)
+        if (c.Expected == dsDifferent) {
             EXPECT_EQ(row->StateLabel(), "Cancelled");
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QMimeData>
 
 #include "DestinationFixture.h"
 #include "QelStrings.h"
@@ -85,7 +86,7 @@ TEST_F(DriveListTest, OnlyRemovableVolumesAndFoldersGetRows) {
     disk.Mount = {FDir.File("disk"), "/dev/sdb1", 3, true};
     disk.DriveType = dtFixed;
     disk.FreeSpace = TDiskFreeSpace{4096, 1000, 10};
-    disk.Information = TVolumeInformation{"DATA", 2, "ext4"};
+    disk.Information = TVolumeInformation{"DATA", 2, "ext4", {}};
     FHost.Volumes.Mount(disk);
     TFakeVolume disc = disk;
     disc.Mount = {FDir.File("cd"), "/dev/sr0", 4, true};
@@ -200,6 +201,33 @@ TEST_F(DriveListTest, CopyAllAsksOnceForEveryRowHoldingData) {
         WaitIdle(frame);
         EXPECT_EQ(frame->DriveState(), dsComplete);
     }
+}
+
+TEST_F(DriveListTest, RowDroppedOnAProjectIsAttachedWhenItMayTakeIt) {
+    const auto book = MakeBook();
+    const QString e = Stick("e", qint64(8) << 30);
+    const QString f = Stick("f", qint64(8) << 30);
+    FList->InitFrames({e.chopped(1), f.chopped(1)});
+    for (TDriveFrame* frame : FList->Frames())
+        WaitIdle(frame);
+    TDriveFrame* row = FList->FindFrame(e);
+    TDriveFrame* disabled = FList->FindFrame(f);
+    disabled->SetProjectIndex(0);
+    const auto drag = [](const QByteArray& bytes) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(TDriveList::RowDragMimeType, bytes);
+        return data;
+    };
+    EXPECT_FALSE(FList->CanAcceptDroppedRow(*drag(TDriveList::RowDragData(*disabled)), book.get()));
+    EXPECT_FALSE(FList->CanAcceptDroppedRow(*drag("1:" + e.toUtf8()), book.get()));
+    book->CriticalError = true;
+    EXPECT_FALSE(FList->CanAcceptDroppedRow(*drag(TDriveList::RowDragData(*row)), book.get()));
+    book->CriticalError = false;
+    ASSERT_TRUE(FList->CanAcceptDroppedRow(*drag(TDriveList::RowDragData(*row)), book.get()));
+    FList->AttachDroppedRow(*drag(TDriveList::RowDragData(*row)), book.get());
+    EXPECT_EQ(row->Project(), book.get());
+    EXPECT_EQ(disabled->Project(), nullptr);
+    WaitIdle(row);
 }
 
 TEST_F(DriveListTest, DisabledDrivesComeBackDisabled) {

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -16,6 +18,7 @@
 #include "DriveList.h"
 #include "DriveListFrame.h"
 #include "FakeDestinationHost.h"
+#include "OpenProjects.h"
 #include "QelTranslate.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
@@ -37,7 +40,7 @@ protected:
         system.DriveType = dtFixed;
         system.System = true;
         system.FreeSpace = TDiskFreeSpace{4096, 1'000'000, 500'000};
-        system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4")};
+        system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4"), {}};
         FHost.Volumes.Mount(system);
         FBook->FSourceList.push_back(std::make_unique<TSourceRec>(0, QString(), QStringLiteral("Book\\"), 0,
                                                                   0, QString(), false, false));
@@ -60,7 +63,7 @@ protected:
         TFakeVolume stick;
         stick.Mount = {path, QStringLiteral("/dev/sd") + name, FNextDevice++, true};
         stick.FreeSpace = TDiskFreeSpace{4096, size / 4096, size / 4096 - 8};
-        stick.Information = TVolumeInformation{label, 0x1234abcd, QStringLiteral("FAT32")};
+        stick.Information = TVolumeInformation{label, 0x1234abcd, QStringLiteral("FAT32"), {}};
         FHost.Volumes.Mount(stick);
         List().InitFrames({path});
         TDriveFrame* frame = List().FindFrame(path);
@@ -115,6 +118,28 @@ TEST_F(DriveListFrameTest, RowShowsItsStateAndTakesAProjectFromItsCombo) {
     EXPECT_TRUE(view->CopyAction->isVisible());
     EXPECT_FALSE(view->CancelAction->isVisible());
     EXPECT_EQ(combo->currentText(), "Book");
+}
+
+// A project panel dropped on a row attaches its project, unless the project cannot be copied.
+TEST_F(DriveListFrameTest, ProjectDroppedOnARowIsAttached) {
+    TDriveFrame* frame = Stick("e", qint64(8) << 30, "MUSIC");
+    OpenProjects().Add(FBook.get());
+    QMimeData data;
+    data.setData(ProjectDragMimeType, ProjectDragData(FBook.get()));
+    const auto drop = [&] {
+        QDragEnterEvent enter(QPoint(20, 20), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(FPane->View(frame), &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(FPane->View(frame), &drop);
+    };
+    FBook->CriticalError = true;
+    drop();
+    EXPECT_EQ(frame->Project(), nullptr);
+    FBook->CriticalError = false;
+    drop();
+    EXPECT_EQ(frame->Project(), FBook.get());
+    OpenProjects().Remove(FBook.get());
+    WaitIdle(frame);
 }
 
 TEST_F(DriveListFrameTest, PaneFollowsTheListsRowsCaptionAndOrder) {

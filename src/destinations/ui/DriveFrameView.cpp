@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,7 +18,10 @@
 #include <QVBoxLayout>
 
 #include "DriveFrame.h"
+#include "DriveList.h"
+#include "OpenProjects.h"
 #include "QelTranslateUi.h"
+#include "VelmoCopyDataMod.h"
 
 namespace {
 
@@ -42,6 +49,7 @@ QLabel* BoldLabel(QWidget* parent, const QString& name) {
 
 TDriveFrameView::TDriveFrameView(TDriveFrame& frame, QWidget* parent) : QFrame(parent), FFrame(&frame) {
     setObjectName(frame.objectName());
+    setAcceptDrops(true);
     SetTranslationOwner(this);
     CreateComponents();
     TranslateComponent(this);
@@ -264,4 +272,45 @@ void TDriveFrameView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     if (FFrame)
         UpdateProgressBar();
+}
+
+void TDriveFrameView::mousePressEvent(QMouseEvent* event) {
+    FPressed = event->button() == Qt::LeftButton;
+    FPressPosition = event->position().toPoint();
+    Panel1->setFocus();
+    QFrame::mousePressEvent(event);
+}
+
+void TDriveFrameView::mouseMoveEvent(QMouseEvent* event) {
+    if (!FPressed || !FFrame || !FFrame->CanAcceptProject() ||
+        (event->position().toPoint() - FPressPosition).manhattanLength() < 5)
+        return;
+    FPressed = false;
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(TDriveList::RowDragMimeType), TDriveList::RowDragData(*FFrame));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(grab().scaledToWidth(240));
+    drag->exec(Qt::LinkAction);
+}
+
+std::shared_ptr<TVelmoProject> TDriveFrameView::DroppedProject(const QMimeData& data) const {
+    if (!FFrame || !FFrame->CanAcceptProject() || !data.hasFormat(QLatin1String(ProjectDragMimeType)))
+        return nullptr;
+    const TVelmoProject* project = ProjectFromDragData(data.data(QLatin1String(ProjectDragMimeType)));
+    if (project == nullptr || project->CriticalError)
+        return nullptr;
+    return FFrame->List().SharedProject(project);
+}
+
+void TDriveFrameView::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedProject(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TDriveFrameView::dropEvent(QDropEvent* event) {
+    if (const std::shared_ptr<TVelmoProject> project = DroppedProject(*event->mimeData())) {
+        FFrame->SetProject(project);
+        event->acceptProposedAction();
+    }
 }

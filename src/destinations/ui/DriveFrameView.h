@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPoint>
 #include <QPointer>
 
 #include "DriveFrame.h"
@@ -8,6 +9,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QToolButton;
 
@@ -35,6 +37,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -45,8 +51,12 @@ private:
     void UpdateProjectCombo();
     void ProjectComboActivated(int index);
     void ExploreActionClick();
+    // The open project a drag carries, when this row may take it.
+    std::shared_ptr<TVelmoProject> DroppedProject(const QMimeData& data) const;
 
     QPointer<TDriveFrame> FFrame;
+    QPoint FPressPosition;
+    bool FPressed = false;
     QFrame* Panel1;
     QFrame* Shape1;
     QFrame* FocusIndicator;
