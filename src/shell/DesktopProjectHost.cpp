@@ -1,5 +1,6 @@
 #include "DesktopProjectHost.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +9,8 @@
 
 #include "MainCopyDataModule.h"
 #include "ProjectFile.h"
+#include "ProjectForm.h"
+#include "ProjectPrint.h"
 
 void TDesktopProjectHost::SetMainWindow(QWidget* mainWindow) {
     FMainWindow = mainWindow;
@@ -39,10 +42,16 @@ void TDesktopProjectHost::OpenFolder(const QString& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-std::optional<bool> TDesktopProjectHost::EditProject(TVelmoProject&, QWidget*) {
-    return std::nullopt;
+std::optional<bool> TDesktopProjectHost::EditProject(TVelmoProject& project, QWidget* owner) {
+    TProjectFormServices services;
+    if (FMainWindow != nullptr) {
+        services.SettingsAction = FMainWindow->findChild<QAction*>(QStringLiteral("SettingsAction"));
+        services.HelpAction = FMainWindow->findChild<QAction*>(QStringLiteral("HelpAction"));
+    }
+    return ::EditProject(project, owner, services);
 }
 
-bool TDesktopProjectHost::PrintProject(TVelmoProject&, QWidget*) {
-    return false;
+bool TDesktopProjectHost::PrintProject(TVelmoProject& project, QWidget* owner) {
+    const std::unique_ptr<IPrinterHost> printers = CreateSystemPrinterHost();
+    return ::PrintProject(&project, owner, *printers);
 }

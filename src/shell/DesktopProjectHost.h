@@ -7,9 +7,9 @@
 
 class QWidget;
 
-// The project list's host in the desktop program: the file dialogs over the main window and
-// the desktop's file manager. The project editor and printing are not part of the program yet,
-// so it offers neither. GUI thread only.
+// The project list's host in the desktop program: the file dialogs over the main window, the
+// desktop's file manager, the project editor and printing on the system's printers. GUI thread
+// only.
 class TDesktopProjectHost : public IProjectListHost, private IProjectFileDialog {
 public:
     void SetMainWindow(QWidget* mainWindow);
