@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -23,6 +25,7 @@
 #include "FileSpecModel.h"
 #include "ProjectForm.h"
 #include "ProjectPrint.h"
+#include "QelIniFiles.h"
 #include "RadioGroup.h"
 #include "SpeechModule.h"
 #include "VelmoCopyDataMod.h"
@@ -306,4 +309,28 @@ TEST_F(ProjectEditor, TypingFileTypesPlansOnceWhenTheEditIsLeft) {
     QTest::keyClick(types, Qt::Key_Return);
     EXPECT_EQ(form.TempProject().FOnlyExts, QStringLiteral("mp3"));
     EXPECT_EQ(form.TempProject().FSourceFileCount, 2);
+}
+
+TEST_F(ProjectEditor, TheLayoutIsStoredOnClosingAndComesBackInsideTheScreen) {
+    TVelmoProject project(QStringLiteral("Layout"));
+    const QString section = QStringLiteral("ProjectForm");
+    SettingsFile().WriteInteger(section, QStringLiteral("Left"), -500);
+    SettingsFile().WriteInteger(section, QStringLiteral("Top"), 100000);
+    SettingsFile().WriteInteger(section, QStringLiteral("VSplitter"), 5);
+    {
+        TProjectForm form;
+        form.EditProject(project);
+        form.show();
+        EXPECT_EQ(form.geometry().x(), 0);
+        const QSize screen = form.screen()->availableSize();
+        EXPECT_LE(form.geometry().y(), screen.height() * 3 / 4);
+        auto* files = Find<QSplitter>(form, "FilesSplitter");
+        const int total = files->sizes().value(0) + files->sizes().value(1);
+        EXPECT_GE(files->sizes().value(0), total / 8) << "the source panel keeps an eighth at least";
+        form.reject();
+    }
+    for (const char* key : {"Left", "Top", "Width", "Height", "VSplitter", "HSplitter", "PSplitter"})
+        EXPECT_TRUE(SettingsFile().ValueExists(section, QString::fromLatin1(key))) << key;
+    EXPECT_GE(SettingsFile().ReadInteger(section, QStringLiteral("VSplitter"), 0), 5 + 1);
+    SettingsFile().EraseSection(section);
 }
