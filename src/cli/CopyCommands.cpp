@@ -15,6 +15,7 @@
 #include "DriveStateNames.h"
 #include "DriveUtils.h"
 #include "HostServices.h"
+#include "IFormatRunner.h"
 #include "IVolumeServices.h"
 #include "InterruptNotifier.h"
 #include "MainLog.h"
@@ -94,11 +95,13 @@ class TCliDestinationHost : public IDestinationHost {
 public:
     TCliDestinationHost(IVolumeServices& services, std::shared_ptr<TVelmoProject> project,
                         const QString& logFile, bool yes)
-        : FServices(services), FProject(std::move(project)), FLog(logFile), FYes(yes) {}
+        : FServices(services), FFormats(CreateHostFormatRunner()), FProject(std::move(project)),
+          FLog(logFile), FYes(yes) {}
 
     TMainLog& Log() { return FLog; }
 
     IVolumeServices& VolumeServices() override { return FServices; }
+    IFormatRunner* FormatRunner() override { return FFormats.get(); }
     QString ProgramVersion() override { return QStringLiteral(DNX_VERSION); }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return {FProject}; }
     void AddMainLog(const QString& text) override { FLog.Add(text); }
@@ -113,6 +116,7 @@ public:
 
 private:
     IVolumeServices& FServices;
+    const std::unique_ptr<IFormatRunner> FFormats;
     std::shared_ptr<TVelmoProject> FProject;
     TMainLog FLog;
     bool FYes;

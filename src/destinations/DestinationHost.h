@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class IFormatRunner;
 class IVolumeServices;
 class TVelmoProject;
 
@@ -17,6 +18,8 @@ public:
     virtual ~IDestinationHost() = default;
 
     virtual IVolumeServices& VolumeServices() = 0;
+    // How jobs format destinations; none: they format nothing and fail a format step.
+    virtual IFormatRunner* FormatRunner() { return nullptr; }
     // The program's four-part version, for the device log header.
     virtual QString ProgramVersion() = 0;
     // The open projects in the order of the open-project list.

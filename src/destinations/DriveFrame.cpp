@@ -9,6 +9,7 @@
 
 #include "CheckDefinitions.h"
 #include "DestinationHost.h"
+#include "IFormatRunner.h"
 #include "DeviceLogFile.h"
 #include "DriveList.h"
 #include "DriveThread.h"
@@ -674,6 +675,8 @@ void TDriveFrame::ExecuteCommands() {
             new TDriveCopyThread(FLink.get(), fDrive, DriveRoot(), GetJunctionTarget(Services(), fDrive),
                                  fExecStates, fProject, fClusterSize);
         worker->SetVolumeServices(Services());
+        if (IFormatRunner* formats = Host().FormatRunner())
+            worker->SetFormatRunner(*formats);
         FJobAssignment = FAssignment;
         fThread = worker;
         worker->Start();

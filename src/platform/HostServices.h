@@ -3,12 +3,15 @@
 #include <memory>
 
 class IDeviceEvents;
+class IFormatRunner;
 class ISpeechEngine;
 class IVolumeServices;
 
 // The host's implementations of the interfaces the layers above declare; the build picks the
 // host's sources.
 std::unique_ptr<IVolumeServices> CreateHostVolumeServices();
+// Formats destinations: through mkfs where this process may run it, else through UDisks2.
+std::unique_ptr<IFormatRunner> CreateHostFormatRunner();
 // Volume arrival and removal notices for the main thread: from UDisks2 where it runs, else from
 // the mount table and udev.
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents();

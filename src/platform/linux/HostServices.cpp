@@ -1,6 +1,7 @@
 #include "HostServices.h"
 
 #include "EspeakEngine.h"
+#include "LinuxFormatRunner.h"
 #include "LinuxVolumeServices.h"
 #include "MountDeviceEvents.h"
 #include "UDisks2.h"
@@ -8,6 +9,10 @@
 
 std::unique_ptr<IVolumeServices> CreateHostVolumeServices() {
     return std::make_unique<TLinuxVolumeServices>();
+}
+
+std::unique_ptr<IFormatRunner> CreateHostFormatRunner() {
+    return std::make_unique<TLinuxFormatRunner>();
 }
 
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents() {

@@ -1,6 +1,7 @@
 #include "UDisks2.h"
 
 #include <cerrno>
+#include <limits>
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -121,6 +122,28 @@ void TUDisks2::Eject(const QString& driveObject) const {
     const QDBusMessage reply = Call(driveObject, UDisks2Drive, method, {QVariantMap()}, SlowCallMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage)
         Refused(method + u' ' + driveObject, reply);
+}
+
+QString TUDisks2::Mount(const QString& blockObject) const {
+    const QDBusMessage reply =
+        Call(blockObject, UDisks2Filesystem, QStringLiteral("Mount"), {QVariantMap()}, SlowCallMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        Refused(QStringLiteral("Mounting ") + blockObject, reply);
+    return reply.arguments().first().toString();
+}
+
+QString TUDisks2::Label(const QString& blockObject) const {
+    return Property(blockObject, UDisks2Block, QStringLiteral("IdLabel")).toString();
+}
+
+QDBusPendingCall TUDisks2::StartFormat(const QString& blockObject, const QString& type,
+                                       const QVariantMap& options) const {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(UDisks2Service, blockObject, UDisks2Block, QStringLiteral("Format"));
+    message.setArguments({type, options});
+    message.setInteractiveAuthorizationAllowed(true);
+    // A full format writes the whole medium: no time limit of our own.
+    return FBus.asyncCall(message, std::numeric_limits<int>::max());
 }
 
 void TUDisks2::SetLabel(const QString& blockObject, const QString& label) const {

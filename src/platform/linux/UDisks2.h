@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,14 @@ public:
     TUSBDetails USBDetails(const QString& driveObject) const;
     // Ejects the drive's medium, or powers the drive off when it has none to eject.
     void Eject(const QString& driveObject) const;
+    // Mounts the block's file system where the system's policy puts it; returns that folder.
+    QString Mount(const QString& blockObject) const;
+    // The label of the block's file system as the system knows it.
+    QString Label(const QString& blockObject) const;
+    // Starts Block.Format: the file system type ("vfat", "exfat", "ntfs", "ext4") and options
+    // such as "label" and "erase". The call may run for a long time; the caller waits for it.
+    QDBusPendingCall StartFormat(const QString& blockObject, const QString& type,
+                                 const QVariantMap& options) const;
     // Writes the label of the block's file system; the label travels as a D-Bus argument only.
     void SetLabel(const QString& blockObject, const QString& label) const;
 
