@@ -40,6 +40,11 @@ bool TFakeUDisks2Service::handleMessage(const QDBusMessage& message, const QDBus
     return true;
 }
 
+QVariantList TFakeUDisks2Service::Arguments(const QString& method) const {
+    const QMutexLocker lock(&FLock);
+    return FArguments.value(method);
+}
+
 QDBusMessage TFakeUDisks2Service::Answer(const QDBusMessage& message) {
     const QMutexLocker lock(&FLock);
     const QString method = message.member();
@@ -55,6 +60,7 @@ QDBusMessage TFakeUDisks2Service::Answer(const QDBusMessage& message) {
     if (method == u"GetManagedObjects")
         return message.createReply(QVariant::fromValue(FObjects));
     FCalls.append(message.path() + u' ' + method);
+    FArguments[method] = arguments;
     if (method == u"ResolveDevice") {
         const QString device = qdbus_cast<QVariantMap>(arguments[0]).value(QStringLiteral("path")).toString();
         QList<QDBusObjectPath> found;

@@ -22,6 +22,8 @@ public:
     void ScriptErrors(const QString& method, const QStringList& errorNames);
     // "Object Method" for every method call other than property reads.
     QStringList Calls() const;
+    // The arguments of the last call of the method.
+    QVariantList Arguments(const QString& method) const;
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -34,6 +36,7 @@ private:
     QMap<QString, QString> FDevices;
     QMap<QString, QStringList> FErrors;
     QStringList FCalls;
+    QMap<QString, QVariantList> FArguments;
 };
 
 // A message bus of its own (a dbus-daemon started for the test) with the fake service on it.

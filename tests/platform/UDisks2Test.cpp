@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QSignalSpy>
 
 #include "FakeUDisks2.h"
+#include "LinuxFormatRunner.h"
 #include "OSError.h"
 #include "UDisks2.h"
 #include "UDisks2DeviceEvents.h"
@@ -141,4 +143,36 @@ TEST_F(UDisks2OnPrivateBus, ReportsMountPointsOfRemovableVolumesAsTheyComeAndGo)
     ASSERT_TRUE(removed.wait(5000));
     EXPECT_EQ(removed[1][0].toStringList(), QStringList({"/media/op/NEW STICK"}));
     EXPECT_EQ(arrived.size(), 1);
+}
+
+// Without the rights to run mkfs, a format goes to UDisks2: the volume keeps its label, so the
+// system mounts it in the same folder again, and a full format asks for zeros. Labels travel as
+// D-Bus arguments only.
+TEST_F(UDisks2OnPrivateBus, FormatsAndLabelsThroughTheService) {
+    Bus.Service().SetDevice("/dev/sdz1", Stick);
+    Bus.Service().SetObject(Stick, {{UDisks2Block, {{"IdLabel", "MUSIC"}}}});
+    TLinuxFormatRunner runner(false, true, Bus.Client());
+    Bus.Service().ScriptErrors("Format", {"", ErrorPrefix + "Failed"});
+    for (const int exitCode : {0, 1}) {
+        const std::unique_ptr<IFormatProcess> process = runner.Formatter("/dev/sdz1", {"exFAT", 0, true});
+        EXPECT_EQ(process->Program(), "org.freedesktop.UDisks2.Block.Format");
+        EXPECT_EQ(process->Arguments(), (QStringList{Stick, "exfat", "erase=zero"}));
+        ASSERT_EQ(process->Start(), 0);
+        while (!process->WaitForEnd(50)) {
+        }
+        EXPECT_EQ(process->ExitCode(), exitCode);
+    }
+    const QVariantList arguments = Bus.Service().Arguments("Format");
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(arguments[0].toString(), "exfat");
+    const QVariantMap options = qdbus_cast<QVariantMap>(arguments[1]);
+    EXPECT_EQ(options.value("label").toString(), "MUSIC");
+    EXPECT_EQ(options.value("erase").toString(), "zero");
+
+    // A device the service does not know cannot be formatted this way.
+    EXPECT_EQ(runner.Formatter("/dev/sdy1", {"exFAT", 0, false})->Start(), EPERM);
+
+    const QString label = "Book\"; rm -rf ~";
+    TUDisks2(Bus.Client()).SetLabel(Stick, label);
+    EXPECT_EQ(Bus.Service().Arguments("SetLabel").value(0).toString(), label);
 }

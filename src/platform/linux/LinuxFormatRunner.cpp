@@ -148,8 +148,9 @@ private:
 // UDisks2's Block.Format, waited for like a program. It cannot be stopped once asked for.
 class TUDisks2Format : public IFormatProcess {
 public:
-    TUDisks2Format(QString blockObject, QString type, QVariantMap options)
-        : FBlockObject(std::move(blockObject)), FType(std::move(type)), FOptions(std::move(options)) {}
+    TUDisks2Format(const TUDisks2& udisks, QString blockObject, QString type, QVariantMap options)
+        : FUDisks2(udisks), FBlockObject(std::move(blockObject)), FType(std::move(type)),
+          FOptions(std::move(options)) {}
 
     QString Program() const override { return QStringLiteral("org.freedesktop.UDisks2.Block.Format"); }
     QStringList Arguments() const override {
@@ -240,12 +241,12 @@ std::optional<TMkfsCommand> MkfsCommand(const QString& device, const TFormatRequ
 
 TLinuxFormatRunner::TLinuxFormatRunner() : TLinuxFormatRunner(::geteuid() == 0, TUDisks2().Available()) {}
 
-TLinuxFormatRunner::TLinuxFormatRunner(bool mayRunMkfs, bool useUDisks2)
-    : FMayRunMkfs(mayRunMkfs), FUseUDisks2(useUDisks2) {}
+TLinuxFormatRunner::TLinuxFormatRunner(bool mayRunMkfs, bool useUDisks2, const QDBusConnection& bus)
+    : FMayRunMkfs(mayRunMkfs), FUseUDisks2(useUDisks2), FBus(bus) {}
 
 int TLinuxFormatRunner::Unmount(const QString& device, const QString& mountPoint) {
     if (FUseUDisks2) {
-        const TUDisks2 udisks;
+        const TUDisks2 udisks(FBus);
         const QString blockObject = udisks.BlockObject(device);
         if (!blockObject.isEmpty()) {
             try {
@@ -275,17 +276,18 @@ std::unique_ptr<IFormatProcess> TLinuxFormatRunner::Formatter(const QString& dev
             EINVAL);
     }
     const QString type = KernelType(request.FileSystem.isEmpty() ? current : request.FileSystem);
-    const QString blockObject = FUseUDisks2 ? TUDisks2().BlockObject(device) : QString();
+    const TUDisks2 udisks(FBus);
+    const QString blockObject = FUseUDisks2 ? udisks.BlockObject(device) : QString();
     if (blockObject.isEmpty() || type.isEmpty())
         return std::make_unique<TRefusedFormat>(QStringLiteral("org.freedesktop.UDisks2.Block.Format"),
                                                 QStringList{device, type},
                                                 blockObject.isEmpty() ? EPERM : EINVAL);
     // The label the volume had keeps the folder the system mounts it in; the project's label is
     // written after the copy.
-    QVariantMap options{{QStringLiteral("label"), TUDisks2().Label(blockObject)}};
+    QVariantMap options{{QStringLiteral("label"), udisks.Label(blockObject)}};
     if (request.Full)
         options.insert(QStringLiteral("erase"), QStringLiteral("zero"));
-    return std::make_unique<TUDisks2Format>(blockObject, type, options);
+    return std::make_unique<TUDisks2Format>(udisks, blockObject, type, options);
 }
 
 int TLinuxFormatRunner::Mount(const QString& device, const QString& mountPoint) {
@@ -304,7 +306,7 @@ int TLinuxFormatRunner::Mount(const QString& device, const QString& mountPoint) 
     }
     if (!FUseUDisks2)
         return EPERM;
-    const TUDisks2 udisks;
+    const TUDisks2 udisks(FBus);
     const QString blockObject = udisks.BlockObject(device);
     if (blockObject.isEmpty())
         return ENODEV;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +28,9 @@ std::optional<TMkfsCommand> MkfsCommand(const QString& device, const TFormatRequ
 class TLinuxFormatRunner : public IFormatRunner {
 public:
     TLinuxFormatRunner();
-    // For tests: whether mkfs may run, and whether UDisks2 is used.
-    TLinuxFormatRunner(bool mayRunMkfs, bool useUDisks2);
+    // For tests: whether mkfs may run, whether UDisks2 is used, and on which bus.
+    TLinuxFormatRunner(bool mayRunMkfs, bool useUDisks2,
+                       const QDBusConnection& bus = QDBusConnection::systemBus());
 
     int Unmount(const QString& device, const QString& mountPoint) override;
     std::unique_ptr<IFormatProcess> Formatter(const QString& device, const TFormatRequest& request) override;
@@ -37,4 +39,5 @@ public:
 private:
     bool FMayRunMkfs;
     bool FUseUDisks2;
+    QDBusConnection FBus;
 };
