@@ -15,6 +15,7 @@
 #include "HeadlessDriveRow.h"
 #include "HostTools.h"
 #include "LinuxFormatRunner.h"
+#include "OSError.h"
 #include "QelTranslate.h"
 #include "TempDir.h"
 #include "VelmoConst.h"
@@ -191,6 +192,45 @@ TEST(FormatImage, JobReadsTheFormatBackAndReportsMismatches) {
         EXPECT_EQ(row.State(), c.State) << row.DeviceLog().join('\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.File("stick/old.mp3")));
     }
+}
+
+// A write-protected stick, stood for by a file system mounted read-only: the test fails with
+// the write-protect code on its "Test drive" line and nothing is copied.
+TEST(FormatImage, WriteProtectedMediumFailsTheTest) {
+    const QString unavailable = MountingUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    TMountedImage image;
+    ASSERT_EQ(image.Format("mkfs.fat", {"-F", "32"}, 300), QString());
+    if (const QString failure = image.AttachLoop(); !failure.isEmpty())
+        GTEST_SKIP() << failure.toStdString();
+    if (const QString failure = image.Mount("mount", {"-o", "ro"}); !failure.isEmpty())
+        GTEST_SKIP() << "cannot mount here: " << failure.toStdString();
+    const QString english = QStringLiteral(DNX_SOURCE_DIR "/data/English.lng");
+    OpenLanguageFile(english, english);
+    Settings().LogToDevice = false;
+    TTempDir dir;
+    auto project = std::make_shared<TVelmoProject>("Locked Book");
+    const QString source = dir.Write("src/a.mp3", "track");
+    auto item = std::make_unique<TSourceRec>(0, source, "a.mp3", 5, 0, QString(), false, false);
+    item->DerivePath = "a.mp3";
+    project->FSourceList.push_back(std::move(item));
+    const QString drive = image.MountPoint() + '/';
+    THeadlessDriveRow row(TDriveRowValues{drive, qint64(300) << 20, 0});
+    auto* worker =
+        new TDriveCopyThread(&row, drive, drive, QString(), {dsTesting, dsCopying, dsVerifying}, project, 0);
+    worker->Start();
+    for (int round = 0; round < 6000 && !row.Done(); ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ASSERT_TRUE(row.Done());
+    EXPECT_EQ(row.State(), dsFailed);
+    const QString failed = QStringLiteral(" [FAILED] - Error %1 - %2").arg(EROFS).arg(SysErrorMessage(EROFS));
+    EXPECT_TRUE(row.DeviceLog().filter("Test drive ").value(0).startsWith("Test drive " + drive + failed))
+        << row.DeviceLog().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(image.MountPoint() + "/a.mp3"));
 }
 
 } // namespace
