@@ -272,6 +272,7 @@ TEST_F(ProjectEditor, TabShortcutsGoToTheirTabs) {
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.Keys))) << c.Action;
         action->trigger();
         EXPECT_EQ(tabs->currentIndex(), c.Tab) << c.Action;
+        EXPECT_EQ(tabs->accessibleName(), tabs->tabText(c.Tab) + u'.');
     }
     EXPECT_FALSE(tabs->isTabVisible(5)) << "no changes, no changes tab";
 }

@@ -230,15 +230,21 @@ void TProjectForm::ConnectHandlers() {
         if (!source.isEmpty())
             ShowFolderInTree(NearestExistingFolder(FTempProject->ResolveSourcePath(source)));
     });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (QelHintModule() != nullptr)
-            QelHintModule()->HideBalloonHint();
-        FLastSelectedControl = nullptr;
-        if (index == etDetails)
-            DetailFileList->DetailsSheetShow();
-    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TProjectForm::PageControl1Change);
+    PageControl1Change(PageControl1->currentIndex());
     for (QSplitter* splitter : {FilesSplitter, SourceSplitter, DeviceSplitter})
         connect(splitter, &QSplitter::splitterMoved, this, &TProjectForm::ApplySplitterClamps);
+}
+
+void TProjectForm::PageControl1Change(int index) {
+    if (QelHintModule() != nullptr)
+        QelHintModule()->HideBalloonHint();
+    FLastSelectedControl = nullptr;
+    // Screen readers name the tab control after the tab shown.
+    PageControl1->setAccessibleName(PageControl1->tabText(index).remove(u'&') + u'.');
+    PageControl1->setAccessibleDescription(PageControl1->tabToolTip(index));
+    if (index == etDetails)
+        DetailFileList->DetailsSheetShow();
 }
 
 bool TProjectForm::eventFilter(QObject* watched, QEvent* event) {

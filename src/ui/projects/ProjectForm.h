@@ -126,6 +126,7 @@ private:
     void CheckVolumeLabel();
     void ReportStoreError(const std::exception& error);
 
+    void PageControl1Change(int index);
     void CheckBoxClick(QObject* sender);
     void TargetDeviceComboChange(QObject* sender);
     void ShowArchivedPlayersBoxClick();
