@@ -131,10 +131,11 @@ QString CheckResultSummary(TVelmoProject& project, bool asHtml) {
 QString ChangeReportHtml(const TVelmoProject& project) {
     QStringList paragraphs;
     for (const QString& line : project.FChangeResultList) {
-        // The report keeps a message's line breaks as "<br>"; everything else in it is text.
+        // The report keeps a message's line breaks as "<br>" and the arrow between a renamed
+        // pair; everything else in it is text.
         QStringList parts = line.split(QStringLiteral("<br>"));
         for (QString& part : parts)
-            part = part.toHtmlEscaped();
+            part = part.toHtmlEscaped().replace(QStringLiteral("&amp;#x2794"), QStringLiteral("&#x2794;"));
         paragraphs << QStringLiteral("<p style=\"margin:0 0 4px 0\">") + parts.join(QStringLiteral("<br>"));
     }
     return paragraphs.join(LineBreak);

@@ -169,9 +169,12 @@ TEST_F(Reports, OutsideTextsAreEscaped) {
                                    "<b>&lt;img src=x&gt;</b><br>next<br><small>(file "
                                    "&lt;img src=x&gt;\\x&lt;script&gt;.mp3)</small>"));
 
-    FProject.FChangeResultList = QStringList{"Added a&b<i>.mp3", "first<br>second <s>"};
+    FProject.FChangeResultList =
+        QStringList{"Added a&b<i>.mp3", "first<br>second <s>", "\"<a>\" &#x2794 \"b\""};
     EXPECT_EQ(ChangeReportHtml(FProject), "<p style=\"margin:0 0 4px 0\">Added a&amp;b&lt;i&gt;.mp3\r\n"
-                                          "<p style=\"margin:0 0 4px 0\">first<br>second &lt;s&gt;");
+                                          "<p style=\"margin:0 0 4px 0\">first<br>second &lt;s&gt;\r\n"
+                                          "<p style=\"margin:0 0 4px 0\">&quot;&lt;a&gt;&quot; &#x2794; "
+                                          "&quot;b&quot;");
 }
 
 TEST_F(Reports, SummariesFollowTheProjectPanelOrder) {
