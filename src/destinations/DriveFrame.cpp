@@ -919,8 +919,12 @@ void TDriveFrame::ReplaceLogMessage(const QString& S) {
     FDeviceLog = QStringList{TMainLog::TimeStamp(QDateTime::currentDateTime()) + u' ' + ApplicationTitle() +
                              u' ' + Host().ProgramVersion() + QStringLiteral(" device log")} +
                  S.split(CRLF);
-    if (fDriveState != dsShuttingDown)
-        emit LogReset(FDeviceLog.join(u'\n'));
+    if (fDriveState == dsShuttingDown)
+        return;
+    QStringList shown = FDeviceLog;
+    if (FShowErrorsOnly)
+        shown.removeIf([](const QString& line) { return line.contains(QLatin1String("[OK]")); });
+    emit LogReset(shown.join(u'\n'));
 }
 
 void TDriveFrame::StartDeviceLog() {

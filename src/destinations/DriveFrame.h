@@ -56,6 +56,8 @@ public:
     qint64 ProgressCount() const { return FProgressCount; }
     qint64 ProgressTotal() const { return FProgressTotal; }
     bool JobRunning() const { return !fThread.isNull(); }
+    // The destination is watched for changes of its files and folders.
+    bool Watching() const { return !JvChangeNotify1.directories().isEmpty(); }
     // The worker of the running job, or null.
     TDriveCopyThread* Thread() const { return fThread.data(); }
 

@@ -219,6 +219,83 @@ TEST_F(DriveFrameTest, FailedEjectIsReportedAndKeepsTheRow) {
     EXPECT_TRUE(FHost.MainLog.last().startsWith("Unable to eject Drive " + stick + " [FAILED]"));
 }
 
+TEST_F(DriveFrameTest, ChangesAfterAJobAreNoticedAndChecked) {
+    const auto book = MakeBook();
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    row->SetProject(book);
+    WaitIdle(row);
+    row->StartCopy(-1);
+    WaitIdle(row);
+    ASSERT_EQ(row->DriveState(), dsComplete);
+    WaitUntil([row] { return row->Watching(); });
+    ASSERT_TRUE(QFile::remove(stick + "Book/02 Two.mp3"));
+    WaitUntil([row] { return row->DriveState() == dsDifferent; });
+    EXPECT_TRUE(FHost.MainLog.contains("Drive " + stick + " change notification"));
+    EXPECT_FALSE(row->Watching());
+}
+
+// What a log view of the row is told, with and without the errors-only filter.
+TEST_F(DriveFrameTest, ErrorsOnlyLogViewLeavesOutPassedLines) {
+    TDriveFrame* row = FList->CreateFrame(Stick("e", qint64(8) << 30), 1);
+    WaitIdle(row);
+    QStringList view;
+    QObject::connect(row, &TDriveFrame::LogLineAdded, [&view](const QString& line) { view << line.mid(24); });
+    QObject::connect(row, &TDriveFrame::LogLastLineAppended,
+                     [&view](const QString& text) { view.last() += ' ' + text; });
+    QObject::connect(row, &TDriveFrame::LogLastLineRemoved, [&view] { view.removeLast(); });
+    QObject::connect(row, &TDriveFrame::LogReset, [&view](const QString& text) {
+        // The header's first line is time-stamped, the text below it is not.
+        view = text.split('\n');
+        view.first() = view.first().mid(24);
+    });
+    for (const bool errorsOnly : {false, true}) {
+        SCOPED_TRACE(errorsOnly);
+        row->ShowLogActionClick(errorsOnly);
+        row->ReplaceLogMessage("Header");
+        row->AddLogMessage("Copy a");
+        row->AppendLogMessage("[OK]");
+        row->AddLogMessage("Copy b");
+        row->AppendLogMessage("[FAILED] - Error 5");
+        row->AddLogMessage("Verify c [OK]");
+        const QStringList full = {"Header", "Copy a [OK]", "Copy b [FAILED] - Error 5", "Verify c [OK]"};
+        EXPECT_EQ(view.mid(1), errorsOnly ? QStringList({"Header", "Copy b [FAILED] - Error 5"}) : full);
+        row->ReplaceLogMessage("Header");
+        EXPECT_EQ(view.size(), 2);
+    }
+}
+
+TEST_F(DriveFrameTest, HiddenRowsAndMasters) {
+    const QString stick = Stick("e", qint64(8) << 30, "TALES");
+    const QString folder = Folder("music/Jazz");
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    TDriveFrame* folderRow = FList->CreateFrame(folder, 1);
+    WaitIdle(row);
+    WaitIdle(folderRow);
+    Settings().HideMasterDrives = true;
+    row->SetProjectIndex(2);
+    folderRow->SetProjectIndex(2);
+    EXPECT_EQ(FHost.CreatedProjects,
+              QStringList({"TALES|" + stick + "|TALES", folder.chopped(1) + "|" + folder + "|Jazz"}));
+    EXPECT_EQ(row->ConnectState(), csMaster);
+    EXPECT_EQ(row->ProjectComboItems().size(), 3);
+    EXPECT_TRUE(row->Hidden());
+    EXPECT_EQ(FList->DiskDriveCount(), 0);
+
+    Settings().HideMasterDrives = false;
+    Settings().HideAbsentDrives = true;
+    row->SetProjectIndex(1);
+    WaitIdle(row);
+    EXPECT_FALSE(row->Hidden());
+    FHost.Volumes.Unmount(stick.chopped(1));
+    EXPECT_FALSE(row->CheckDriveOnline());
+    EXPECT_EQ(row->DriveState(), dsRemoved);
+    EXPECT_TRUE(row->Hidden());
+    EXPECT_EQ(FList->FindFrame(stick), row);
+    EXPECT_TRUE(row->DriveIsCloseable());
+    EXPECT_FALSE(row->DriveIsEjectable());
+}
+
 TEST_F(DriveFrameTest, ClosingDuringAJobDetachesTheWorker) {
     const auto book = MakeBook();
     const QString stick = Stick("e", qint64(8) << 30);
