@@ -304,11 +304,14 @@ TEST_F(JobFaultsTest, DestinationRemovedDuringCopy) {
 // The operator cancels one job while it is in a step: that job stops, is still scanned and
 // classified, and is never Complete; the other job goes on to Complete.
 TEST_F(JobFaultsTest, CancelDuringEachStep) {
+    const TDriveStates prepareAndCopy{dsTesting, dsEmptying, dsCopying, dsVerifying};
     const struct {
         const char* Step;
         const char* Line; // the first device log line of the step that cancels
         bool Terminated;  // whether the job was stopped before its final pass
     } cases[] = {
+        {"test", "Test drive ", true},
+        {"emptying", "Empty drive ", true},
         {"copy", "Copy \"", true},
         {"start of verify", "Verify drive ", false},
         {"folder check", "Check Dir: ", false},
@@ -317,6 +320,9 @@ TEST_F(JobFaultsTest, CancelDuringEachStep) {
     for (const auto& c : cases) {
         const QStringList dests{NewDest(QString("cancel %1").arg(c.Step)),
                                 NewDest(QString("go on %1").arg(c.Step))};
+        for (const QString& dest : dests)
+            for (const char* old : {"old/a.txt", "old/deeper/b.txt", "c.txt"})
+                FDir.Write(QDir(FDir.Path()).relativeFilePath(dest) + '/' + old, "old");
         bool cancelled = false;
         const auto cancel = [&cancelled, &c](TDriveCopyThread& worker, THeadlessDriveRow&,
                                              const QString& line) {
@@ -325,11 +331,11 @@ TEST_F(JobFaultsTest, CancelDuringEachStep) {
                 worker.Cancel();
             }
         };
-        const auto rows = Run({{dests[0], nullptr, cancel}, {dests[1]}}, CopyAndVerify);
+        const auto rows = Run({{dests[0], nullptr, cancel}, {dests[1]}}, prepareAndCopy);
         ASSERT_TRUE(cancelled) << c.Step;
         EXPECT_EQ(rows[0]->State(), dsDifferent) << c.Step << "\n" << Log(*rows[0]).toStdString();
         EXPECT_TRUE(rows[0]->Result().Cancelled) << c.Step;
-        EXPECT_EQ(rows[0]->Result().ErrorCode, 0) << c.Step;
+        EXPECT_EQ(rows[0]->Result().ErrorCode, 0) << c.Step << "\n" << Log(*rows[0]).toStdString();
         EXPECT_EQ(rows[0]->MainLog().contains("Drive " + dests[0] + "/ Process Terminated"), c.Terminated)
             << c.Step;
         ExpectHealthy(rows, dests, 1);
