@@ -60,7 +60,10 @@ TEST_F(CliTest, SixteenDestinationsOfFiveThousandFiles) {
         int verifyStart = -1;
         for (int i = 0; i < lines.size(); ++i) {
             const auto m = stamp.match(lines[i]);
-            ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+            // A line without a time stamp continues the entry above it.
+            ASSERT_TRUE(m.hasMatch() || i > 0) << lines[i].toStdString();
+            if (!m.hasMatch())
+                continue;
             const QDateTime time = QDateTime::fromString(m.captured(1), "yyyy-MM-dd hh:mm:ss.zzz");
             EXPECT_GE(time, last) << lines[i].toStdString();
             last = time;
