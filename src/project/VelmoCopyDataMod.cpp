@@ -62,7 +62,11 @@ TFileSpecRec::TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpe
     Description = ADescription;
 }
 
+// A folder that was missing when the spec was read keeps its separator, so that a reload reads
+// it as a folder again and not as a file pattern.
 QString TFileSpecRec::GetSourceSpec() const {
+    if (FSourceSpec.isEmpty() && !FSourceDir.isEmpty() && !FSourceDir.endsWith(u'/'))
+        return FSourceDir + u'/';
     return JoinHostPath(FSourceDir, FSourceSpec);
 }
 

@@ -26,7 +26,6 @@ QByteArray FileText(const QStringList& lines) {
     return Bom + (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
-
 // Answers the save dialog from a list, then cancels; remembers what it was shown.
 class TFakeFileDialog : public IProjectFileDialog {
 public:
@@ -427,6 +426,19 @@ TEST_F(ProjectFile, SpecificationLinesOfHandMadeFiles) {
     TVelmoProject reloaded("Same");
     reloaded.LoadFromFile(path);
     EXPECT_EQ(SpecTexts(reloaded).mid(3), QStringList({"/music/D/*.* | Same\\ = second"}));
+}
+
+// A source folder missing while the project is open (a drive not attached) keeps its meaning
+// through any number of saves.
+TEST_F(ProjectFile, MissingSourceFolderStaysAFolderThroughSaves) {
+    const auto project = Load({}, {"/absent/Book/ | Book\\x.mp3", "/absent/*.mp/ | Other\\y"});
+    const QStringList first = SpecTexts(*project);
+    EXPECT_EQ(first, QStringList({"/absent/Book/ | Book\\x.mp3 = ", "/absent/*.mp/ | Other\\y = "}));
+    const QString path = FDir.File("twice.dnxcopy");
+    ASSERT_TRUE(project->SaveToFile(path));
+    TVelmoProject reloaded("Twice");
+    reloaded.LoadFromFile(path);
+    EXPECT_EQ(SpecTexts(reloaded), first);
 }
 
 TEST_F(ProjectFile, FailedSaveLeavesFileAndProjectAsTheyWere) {
