@@ -40,3 +40,7 @@ bool TPlayerValuesStore::ReadBool(const QString& code, const QString& key, int s
 int TPlayerValuesStore::ReadInteger(const QString& code, const QString& key, int structIndex, int def) const {
     return ReadPlayerInteger(code, key, structIndex, def);
 }
+
+bool TPlayerValuesStore::ValueExists(const QString& code, const QString& key, int structIndex) const {
+    return PlayerValueExists(code, key, structIndex);
+}

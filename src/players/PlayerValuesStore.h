@@ -13,4 +13,5 @@ public:
                        const QString& def) const override;
     bool ReadBool(const QString& code, const QString& key, int structIndex, bool def) const override;
     int ReadInteger(const QString& code, const QString& key, int structIndex, int def) const override;
+    bool ValueExists(const QString& code, const QString& key, int structIndex) const override;
 };

@@ -10,6 +10,7 @@ public:
     QString ReadString(const QString&, const QString&, int, const QString& def) const override { return def; }
     bool ReadBool(const QString&, const QString&, int, bool def) const override { return def; }
     int ReadInteger(const QString&, const QString&, int, int def) const override { return def; }
+    bool ValueExists(const QString&, const QString&, int) const override { return false; }
 };
 
 TNoPlayerValues NoPlayerValues;

@@ -20,6 +20,8 @@ public:
                                const QString& def) const = 0;
     virtual bool ReadBool(const QString& code, const QString& key, int structIndex, bool def) const = 0;
     virtual int ReadInteger(const QString& code, const QString& key, int structIndex, int def) const = 0;
+    // Whether the key is present anywhere along that chain.
+    virtual bool ValueExists(const QString& code, const QString& key, int structIndex) const = 0;
 };
 
 IPlayerValues& PlayerValues();

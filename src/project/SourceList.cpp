@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
     progress(0);
     FHashMethod = Settings().HashMethod;
     FSourceList.clear();
+    FPlannedTargets.clear();
     FSourceFileCount = 0;
     FSourceFileSize = 0;
     FChangeResultList.clear();
@@ -88,9 +90,11 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
     bool result = true;
     {
         const TAppendUnsorted appending(FAppendUnsorted);
+        FFoundSpeechTexts.clear();
         for (int i = 0; i < int(FFileSpecList.size()); ++i)
             if (!AddToSourceList(i, *FFileSpecList[i]))
                 result = false;
+        AddFoundSpeechTexts();
         SortSourceList();
     }
     progress(5);
@@ -125,6 +129,13 @@ void TVelmoProject::SortSourceList() {
         FSourceList[i] = std::move(keyed[i].second);
 }
 
+void TVelmoProject::AddFoundSpeechTexts() {
+    const std::vector<TFoundSpeechText> found = std::move(FFoundSpeechTexts);
+    FFoundSpeechTexts.clear();
+    for (const TFoundSpeechText& text : found)
+        AddSpeech(text.FileSpecId, text.SourcePath, text.TargetPath, true);
+}
+
 void TVelmoProject::LoadAnnouncementLists() {
     FFolderAnnouncementList.clear();
     FFolderEndSignalList.clear();
@@ -140,35 +151,84 @@ void TVelmoProject::LoadAnnouncementLists() {
     FTrackEndSignalIndex = 0;
 }
 
-// Injections insert entries before the one being processed (or, for a track end signal, right
-// after it) and move i on by one each, so i keeps pointing at that entry.
+// The walk visits the files and folders the scan planned, each once and in order. Injected
+// entries are never walked, wherever their names sort (a name that wraps in DecName, or one that
+// sorts after a later entry): neither the clips of speech texts the scan found nor what the walk
+// adds itself.
 void TVelmoProject::RunInjectionWalk(const std::function<void(int)>& progress) {
+    TSourceList walked = std::move(FSourceList);
+    FSourceList.clear();
+    FSourceList.reserve(walked.size());
+    FWalkAhead.clear();
+    std::size_t k = 0;
+    // Whatever ends the walk, the list gets back every entry, in order.
+    const auto placeRest = [&] {
+        FWalkEntry = nullptr;
+        const auto before = [](const std::unique_ptr<TSourceRec>& a, const std::unique_ptr<TSourceRec>& b) {
+            return CompareTargetPaths(a->TargetPath, b->TargetPath) < 0;
+        };
+        std::merge(std::make_move_iterator(walked.begin() + std::ptrdiff_t(k)),
+                   std::make_move_iterator(walked.end()), std::make_move_iterator(FWalkAhead.begin()),
+                   std::make_move_iterator(FWalkAhead.end()), std::back_inserter(FSourceList), before);
+        FWalkAhead.clear();
+    };
+
     QString previous;
     bool titleAdded = false;
-    int i = 0;
-    while (i < int(FSourceList.size())) {
-        const int specId = FSourceList[i]->FileSpecId;
-        const QString source = FSourceList[i]->SourcePath;
-        const QString folder = WalkFolder(FSourceList[i]->TargetPath);
-        if (!titleAdded)
-            titleAdded = AddProjectTitleSpeech(specId, i, folder);
-        if (QString::compare(folder, previous, Qt::CaseInsensitive) != 0) {
-            if (!previous.isEmpty())
-                AddNextFolderEndSignal(FSourceList[i - 1]->FileSpecId, i, previous);
-            FTrackAnnouncementIndex = 0;
-            FTrackEndSignalIndex = 0;
-            AddNextFolderAnnouncement(specId, i, folder);
-            AddNextFolderSpeech(specId, i, source, folder, FSpeakAllFoldersByName);
-            previous = folder;
+    try {
+        while (k < walked.size()) {
+            TSourceRec& entry = *walked[k];
+            PlaceWalkAhead(entry.TargetPath);
+            if (entry.Injected) {
+                FSourceList.push_back(std::move(walked[k++]));
+                continue;
+            }
+            FWalkEntry = &entry;
+            int i = int(FSourceList.size());
+            const int specId = entry.FileSpecId;
+            const QString folder = WalkFolder(entry.TargetPath);
+            if (!titleAdded)
+                titleAdded = AddProjectTitleSpeech(specId, i, folder);
+            if (QString::compare(folder, previous, Qt::CaseInsensitive) != 0) {
+                if (!previous.isEmpty())
+                    AddNextFolderEndSignal(FSourceList.empty() ? specId : FSourceList.back()->FileSpecId, i,
+                                           previous);
+                FTrackAnnouncementIndex = 0;
+                FTrackEndSignalIndex = 0;
+                AddNextFolderAnnouncement(specId, i, folder);
+                AddNextFolderSpeech(specId, i, entry.SourcePath, folder, FSpeakAllFoldersByName);
+                previous = folder;
+            }
+            AddNextTrackAnnouncement(specId, i, entry.SourcePath, folder);
+            AddNextTrackSpeech(specId, i, entry.SourcePath, folder);
+            AddNextTrackEndSignal(specId, i, entry.SourcePath, folder);
+            FWalkEntry = nullptr;
+            FSourceList.push_back(std::move(walked[k++]));
+            const qint64 count = qint64(FSourceList.size() + FWalkAhead.size() + (walked.size() - k));
+            progress(5 + int(qint64(FSourceList.size()) * 90 / count));
         }
-        AddNextTrackAnnouncement(specId, i, source, folder);
-        AddNextTrackSpeech(specId, i, source, folder);
-        AddNextTrackEndSignal(specId, i, source, folder);
-        progress(5 + int((qint64(i) + 1) * 90 / qint64(FSourceList.size())));
-        ++i;
+    } catch (...) {
+        placeRest();
+        throw;
     }
-    if (!previous.isEmpty())
+    placeRest();
+    if (!previous.isEmpty()) {
+        int i = int(FSourceList.size());
         AddNextFolderEndSignal(FSourceList.back()->FileSpecId, i, previous);
+    }
+}
+
+void TVelmoProject::PlaceWalkAhead(const QString& TargetPath) {
+    auto end = FWalkAhead.begin();
+    while (end != FWalkAhead.end() && CompareTargetPaths((*end)->TargetPath, TargetPath) < 0)
+        ++end;
+    std::move(FWalkAhead.begin(), end, std::back_inserter(FSourceList));
+    FWalkAhead.erase(FWalkAhead.begin(), end);
+}
+
+void TVelmoProject::CountInsertion(int& Index) const {
+    if (FLastInsertIndex <= Index)
+        ++Index;
 }
 
 bool TVelmoProject::AddToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec) {
@@ -232,8 +292,12 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
 bool TVelmoProject::AddSourcePath(int AFileSpecId, const QString& SourcePath, const QString& TargetPath,
                                   qint64 FileSize, TDateTime FileTime, const QString& FileHash,
                                   bool ExactTarget, bool Injected) {
-    if (HostExtOf(SourcePath).compare(QLatin1String(".speak"), Qt::CaseInsensitive) == 0)
-        return AddSpeech(AFileSpecId, SourcePath, TargetPath, true);
+    if (HostExtOf(SourcePath).compare(QLatin1String(".speak"), Qt::CaseInsensitive) == 0) {
+        if (!FAppendUnsorted)
+            return AddSpeech(AFileSpecId, SourcePath, TargetPath, true);
+        FFoundSpeechTexts.push_back({AFileSpecId, SourcePath, TargetPath});
+        return true;
+    }
     if (!AcceptFileExt(SourcePath, TargetPath)) {
         ReportFileExtExclusion(SourcePath);
         return false;
@@ -247,10 +311,21 @@ void TVelmoProject::AddSourceRec(int AFileSpecId, const QString& SourcePath, con
                                  bool ExactTarget, bool Injected) {
     auto rec = std::make_unique<TSourceRec>(AFileSpecId, SourcePath, TargetPath, FileSize, FileTime, FileHash,
                                             ExactTarget, Injected);
-    if (FAppendUnsorted)
+    FPlannedTargets.insert(TargetPath.toCaseFolded());
+    if (FAppendUnsorted) {
+        FLastInsertIndex = int(FSourceList.size());
         FSourceList.push_back(std::move(rec));
-    else
-        FSourceList.insert(FSourceList.begin() + TargetIndex(TargetPath), std::move(rec));
+    } else if (FWalkEntry && CompareTargetPaths(TargetPath, FWalkEntry->TargetPath) >= 0) {
+        const auto place = std::upper_bound(FWalkAhead.begin(), FWalkAhead.end(), TargetPath,
+                                            [](const QString& path, const std::unique_ptr<TSourceRec>& r) {
+                                                return CompareTargetPaths(path, r->TargetPath) < 0;
+                                            });
+        FLastInsertIndex = int(FSourceList.size() + 1 + (place - FWalkAhead.begin()));
+        FWalkAhead.insert(place, std::move(rec));
+    } else {
+        FLastInsertIndex = TargetIndex(TargetPath);
+        FSourceList.insert(FSourceList.begin() + FLastInsertIndex, std::move(rec));
+    }
     if (IsFolderEntryPath(SourcePath))
         return;
     if (AFileSpecId >= 0 && AFileSpecId < int(FFileSpecList.size())) {

@@ -104,6 +104,20 @@ bool IsTrackName(QStringView name) {
     return found != list.end() && QStringView(*found).compare(ext, Qt::CaseInsensitive) == 0;
 }
 
+QString DecName(const QString& x) {
+    QString result = x;
+    for (qsizetype i = result.size() - 1; i >= 0; --i) {
+        const char16_t c = result[i].unicode();
+        if (c == u'0' || c == u'A' || c == u'a') {
+            result[i] = QChar(c == u'0' ? u'9' : c == u'A' ? u'Z' : u'z');
+        } else if ((c >= u'1' && c <= u'9') || (c >= u'B' && c <= u'Z') || (c >= u'b' && c <= u'z')) {
+            result[i] = QChar(char16_t(c - 1));
+            break;
+        }
+    }
+    return result;
+}
+
 bool IsSafeTargetPath(const QString& path) {
     for (const QChar c : path)
         if (c.category() == QChar::Other_Control)

@@ -29,6 +29,11 @@ int CompareTargetPaths(QStringView A, QStringView B);
 // Sorting many paths by their keys spares finding the folder part at every comparison.
 std::u16string TargetSortKey(QStringView path);
 
+// The name just before x: the last letter or digit that can step down does (a digit 1-9 or a
+// letter B-Z, b-z), and every "0", "A" or "a" after it wraps to "9", "Z" or "z"; other characters
+// stay. A name of only wrapping characters ("000") wraps whole ("999") and so sorts after x.
+QString DecName(const QString& x);
+
 // Whether the name has an audio or video extension.
 bool IsTrackName(QStringView name);
 

@@ -330,7 +330,10 @@ public:
     // The bytes ExportSourceList writes.
     QByteArray SourceListCsv() const;
 
-    // ---- Steps of the rebuild built by the injection unit.
+    // ---- Injected clips, announcements, signals and auto-copy files. Index is the position of
+    // the entry the injection walk processes; an operation that adds an entry at or before it
+    // moves it on by one, so it keeps pointing at that entry. AddSpeech, AddAutoCopyFiles and the
+    // walk throw EProjectError when a clip or an auto-copy source is missing.
     bool AddSpeech(int AFileSpecId, const QString& SpeechText, const QString& TargetPath, bool SpeechIsFile);
     bool AddProjectTitleSpeech(int AFileSpecId, int& Index, const QString& TargetPath);
     void AddNextFolderSpeech(int AFileSpecId, int& Index, const QString& SourcePath,
@@ -393,6 +396,15 @@ private:
     void SortSourceList();
     void LoadAnnouncementLists();
     void RunInjectionWalk(const std::function<void(int)>& progress);
+    void AddFoundSpeechTexts();
+    // Moves the held entries that sort before TargetPath to the end of the list.
+    void PlaceWalkAhead(const QString& TargetPath);
+    // Adds 1 to Index when the entry added last went at or before it.
+    void CountInsertion(int& Index) const;
+    // Adds the next file of an announcement or signal list under Name in the folder F.
+    void AddNextListedFile(int AFileSpecId, int& Index, const TFileRec& File, int& ListIndex,
+                           const QString& F, const QString& Name);
+    bool AutoCopyValue(int N, QString& Source, QString& Target) const;
     QString TopFolderName() const;
     void ExcludeUnsafeTargets();
     QString DebugExportFileName() const;
@@ -406,6 +418,25 @@ private:
     // While the scan runs, entries are appended and sorted once at its end: the same order as
     // inserting each in place, without moving the list for every file.
     bool FAppendUnsorted = false;
+    // Speech texts the scan found; their clips are added once every scanned file is planned, so
+    // that a clip never takes the target of a file beside its text (whatever order the folder
+    // lists them in).
+    struct TFoundSpeechText {
+        int FileSpecId;
+        QString SourcePath;
+        QString TargetPath;
+    };
+    std::vector<TFoundSpeechText> FFoundSpeechTexts;
+    // The case-folded TargetPath of every entry added since the rebuild began, so that a clip is
+    // never planned twice for one target.
+    QSet<QString> FPlannedTargets;
+    // Where AddSourceRec put its last entry (beyond the walked entry when it held it back).
+    int FLastInsertIndex = -1;
+    // While the injection walk runs, the list holds the entries before the walked one, in order,
+    // and entries injected after the walked one wait in FWalkAhead (sorted) until the walk passes
+    // them: every entry lands where inserting it in place would put it, without moving the list.
+    const TSourceRec* FWalkEntry = nullptr;
+    TSourceList FWalkAhead;
 
     // The loaded rule lists compiled for the rebuild; made again when a list changes.
     TRewriteRules& LoadedRules(std::unique_ptr<TRewriteRules>& rules, const QStringList& lines,

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "HostServices.h"
 #include "HostSoundPlayer.h"
 #include "MainCopyDataModule.h"
 #include "MainLog.h"
@@ -9,6 +10,7 @@
 #include "QelMessageDialog.h"
 #include "QelTranslate.h"
 #include "QelTranslateUi.h"
+#include "SpeechModule.h"
 #include "VelmoConst.h"
 #include "VelmoCopyPlayers.h"
 
@@ -27,9 +29,13 @@ TApplicationRun::TApplicationRun(const QString& version) : FVersion(version) {
     FSoundPlayer = CreateHostSoundPlayer();
     SetSoundPlayer(FSoundPlayer.get());
     FDataModule = std::make_unique<TMainCopyDataModule>();
+    FSpeechModule = std::make_unique<TSpeechDataModule>(CreateHostSpeechEngine(), TSpeechSetup::ForUser());
+    SetSpeechClips(FSpeechModule.get());
 }
 
 TApplicationRun::~TApplicationRun() {
+    SetSpeechClips(nullptr);
+    FSpeechModule.reset();
     FDataModule.reset();
     SetSoundPlayer(nullptr);
     FSoundPlayer.reset();

@@ -8,13 +8,15 @@ class ISoundPlayer;
 class TMainCopyDataModule;
 class TQelHintModule;
 class TQelWindowDialogHost;
+class TSpeechDataModule;
 
 // The services of one run of the desktop program. Made after the application title is set, it
 // brings them up in order: settings, language, player definitions, the main log with its
 // " started" line and the definitions' notes, message dialogs, balloon hints, window
-// translation, sounds and the error handler. Destroyed after the main window is gone, it takes
-// them down in reverse: the main log's " ended" line and file, the settings file, the player
-// definitions. GUI thread only; one at a time.
+// translation, sounds, the error handler and the speech module (which makes the plans' clips).
+// Destroyed after the main window is gone, it takes them down in reverse: the main log's
+// " ended" line and file, the settings file, the player definitions. GUI thread only; one at a
+// time.
 class TApplicationRun {
 public:
     // version: the program's four-part version for the main log.
@@ -26,6 +28,7 @@ public:
 
     TQelWindowDialogHost& DialogHost() const { return *FDialogHost; }
     TMainCopyDataModule& DataModule() const { return *FDataModule; }
+    TSpeechDataModule& SpeechModule() const { return *FSpeechModule; }
 
 private:
     QString FVersion;
@@ -33,4 +36,5 @@ private:
     std::unique_ptr<TQelHintModule> FHintModule;
     std::unique_ptr<TMainCopyDataModule> FDataModule;
     std::unique_ptr<ISoundPlayer> FSoundPlayer;
+    std::unique_ptr<TSpeechDataModule> FSpeechModule;
 };

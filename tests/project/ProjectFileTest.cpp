@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "AnyPlayerValues.h"
+#include "FakeSpeechClips.h"
 #include "OpenProjects.h"
 #include "ProjectFile.h"
 #include "ProjectHost.h"
@@ -60,8 +61,12 @@ protected:
         Settings().LastSourceDir = "/home/op";
         Settings().SaveProjectDir = "/home/op/Projects";
         SetPlayerValues(&FPlayerValues);
+        // Loading rebuilds the plan, and projects that speak need their clips made.
+        FClips = std::make_unique<TFakeSpeechClips>(FDir.File("clips"));
+        SetSpeechClips(FClips.get());
     }
     void TearDown() override {
+        SetSpeechClips(nullptr);
         SetPlayerValues(nullptr);
         if (FHadShared)
             qputenv("DNXCOPY_SHARED_DIR", FSavedShared);
@@ -88,6 +93,7 @@ private:
     QByteArray FSavedShared;
     bool FHadShared = false;
     TAnyPlayerValues FPlayerValues;
+    std::unique_ptr<TFakeSpeechClips> FClips;
 };
 
 void SetEveryOption(TVelmoProject& p) {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "EnvironmentGuard.h"
+#include "FakeSpeechClips.h"
 #include "FileScan.h"
 #include "TargetPaths.h"
 
@@ -128,9 +129,13 @@ TEST_F(SourceList, ExtensionFilterAndItsReport) {
 }
 
 TEST_F(SourceList, SpeechTextsAreNeverPlanned) {
+    TFakeSpeechClips clips(FDir.File("clips"));
+    SetSpeechClips(&clips);
     MakeFiles({"A/Intro.speak", "A/a.mp3"});
     AddSpec({}, {});
-    EXPECT_EQ(Build(), QStringList({"A\\a.mp3"}));
+    EXPECT_EQ(Build(), QStringList({"A\\a.mp3", "A\\Intro.mp3"}));
+    EXPECT_EQ(ExportColumn(1).filter(".speak"), QStringList());
+    SetSpeechClips(nullptr);
 }
 
 // A folder counts as empty when nothing of its whole tree was planned.
