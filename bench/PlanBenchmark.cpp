@@ -43,6 +43,32 @@ void PlanTree(benchmark::State& state) {
 
 BENCHMARK(PlanTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with an announcement before and a signal after every track and around every folder,
+// which injects more entries than the scan finds.
+void PlanTreeWithSignals(benchmark::State& state) {
+    const int files = int(state.range(0));
+    QTemporaryDir dir;
+    MakeTree(dir.path() + QStringLiteral("/Library"), files);
+    const QString sound = dir.path() + QStringLiteral("/sounds/ding.mp3");
+    QDir().mkpath(dir.path() + QStringLiteral("/sounds"));
+    QFile(sound).open(QIODevice::WriteOnly);
+    TVelmoProject project(QStringLiteral("Library"));
+    project.FMultiLevelFolders = 2;
+    project.FOnlyExts = QStringLiteral("mp3");
+    project.FFolderAnnouncements = project.FFolderEndSignals = true;
+    project.FTrackAnnouncements = project.FTrackEndSignals = true;
+    project.FFolderAnnouncementsDir = dir.path() + QStringLiteral("/sounds");
+    project.FTrackAnnouncementsDir = project.FFolderAnnouncementsDir;
+    project.FFolderEndSignalFile = sound;
+    project.FTrackEndSignalFile = sound;
+    project.AddFileSpec(dir.path() + QStringLiteral("/Library"), QStringLiteral("Library"), QString());
+    for (auto _ : state)
+        project.UpdateSourceList();
+    state.counters["planned"] = double(project.FSourceList.size());
+}
+
+BENCHMARK(PlanTreeWithSignals)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {

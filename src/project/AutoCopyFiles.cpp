@@ -39,7 +39,8 @@ bool TVelmoProject::AutoCopyValue(int N, QString& Source, QString& Target) const
 }
 
 // A value without a target part puts the file under its own name into TargetPath, the first
-// file spec's target folder.
+// file spec's target folder. The project's extension list does not apply: the player needs these
+// files on every destination.
 void TVelmoProject::AddAutoCopyFiles(int AFileSpecId, const QString& TargetPath) {
     QString source;
     QString target;
@@ -54,9 +55,9 @@ void TVelmoProject::AddAutoCopyFiles(int AFileSpecId, const QString& TargetPath)
         const QFileInfo info(source);
         if (!info.isFile())
             throw EProjectError(FormatMesg(1920, {source, AutoCopyKey(n)}));
-        if (AddSourcePath(AFileSpecId, source, target, info.size(), DosFileTime(info.lastModified()),
-                          QString(), true, true))
-            ReportFileAddition(target, QString());
+        AddSourceRec(AFileSpecId, source, target, info.size(), DosFileTime(info.lastModified()), QString(),
+                     true, true);
+        ReportFileAddition(target, QString());
     }
 }
 

@@ -265,6 +265,7 @@ TEST_F(AutoCopy, FilesGoWhereThePlayerExpectsThem) {
                      {"AutoCopy4", player + "/player.ini|notes.ini"},
                      {"AutoCopy6", player + "/player.ini|never.ini"}};
     SetLayout({.Sequence = true, .Before = true});
+    FProject->FOnlyExts = "mp3;ini";
     AddSpec("Book", "Audio");
     EXPECT_EQ(Build(), QStringList({"player.ini", "001_Audio\\001_b.mp3", "001_Audio\\myplayer.ini",
                                     "001_Audio\\notes.ini", "Audio\\Read Me.txt", "SYSTEM\\LIBRARY.INI"}));
