@@ -50,7 +50,7 @@ protected:
                                            "SpeechFileType=0",
                                            "",
                                            "[VelmoCopy Project Files]",
-                                           "src | ",
+                                           FDir.File("src").toUtf8() + " | ",
                                            ""}));
     }
 
@@ -113,7 +113,7 @@ TEST_F(AnnouncementCli, DestinationPlaysEveryItemAtItsMoment) {
         "Series\\Book 2\\Track 10.zz~.mp3",
         "Series\\Book 2\\zz~fend.mp3",
     };
-    EXPECT_EQ(ExportedPlan(), intended);
+    EXPECT_EQ(ExportedPlan(), intended) << Run({"plan", FProject}).Out.toStdString();
 
     const QString dest = FDir.File("dest");
     QDir().mkpath(dest);
@@ -138,10 +138,10 @@ TEST_F(AnnouncementCli, DestinationPlaysEveryItemAtItsMoment) {
 // The player's auto-copy files join the plan at the places its definition names.
 TEST_F(AnnouncementCli, PlayerAutoCopyFilesArePlanned) {
     const TRun r =
-        Run({"plan",
-             FDir.Write("Box.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=Box",
-                                                    "TargetPlayer=TalesBox", "", "[VelmoCopy Project Files]",
-                                                    "src/Series/Book 2 | Story", ""}))});
+        Run({"plan", FDir.Write("Box.dnxcopy",
+                                Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=Box",
+                                             "TargetPlayer=TalesBox", "", "[VelmoCopy Project Files]",
+                                             FDir.File("src/Series/Book 2").toUtf8() + " | Story", ""}))});
     ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     const QString out = QString::fromUtf8(r.Out);
     EXPECT_TRUE(out.contains(
