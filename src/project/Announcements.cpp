@@ -63,8 +63,8 @@ bool TVelmoProject::AddSpeech(int AFileSpecId, const QString& SpeechText, const 
     const QFileInfo info(clipFile);
     if (!info.isFile())
         throw EProjectError(FormatMesg(1919, {target, clipFile}));
-    if (!AddSourcePath(AFileSpecId, clipFile, target, info.size(), DosFileTime(info.lastModified()),
-                       QString(), false, true))
+    if (!AddSourcePath(AFileSpecId, clipFile, target, info.size(),
+                       DosFileTime(info.lastModified().toSecsSinceEpoch()), QString(), false, true))
         return false;
     ReportFileAddition(target, SpeechIsFile ? SpeechText : QString());
     return true;

@@ -55,8 +55,8 @@ void TVelmoProject::AddAutoCopyFiles(int AFileSpecId, const QString& TargetPath)
         const QFileInfo info(source);
         if (!info.isFile())
             throw EProjectError(FormatMesg(1920, {source, AutoCopyKey(n)}));
-        AddSourceRec(AFileSpecId, source, target, info.size(), DosFileTime(info.lastModified()), QString(),
-                     true, true);
+        AddSourceRec(AFileSpecId, source, target, info.size(),
+                     DosFileTime(info.lastModified().toSecsSinceEpoch()), QString(), true, true);
         ReportFileAddition(target, QString());
     }
 }
