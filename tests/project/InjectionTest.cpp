@@ -4,6 +4,7 @@
 
 #include "AnyPlayerValues.h"
 #include "FakeSpeechClips.h"
+#include "FileScan.h"
 #include "ProjectPaths.h"
 #include "TargetPaths.h"
 
@@ -148,6 +149,29 @@ TEST_F(Injection, ItemsSortingAwayFromTheirTrackAreNotWalked) {
     EXPECT_EQ(MadeFrom("S\\999~n.mp3"), "000");
     EXPECT_EQ(MadeFrom("S\\000~n.mp3"), "001");
     EXPECT_EQ(MadeFrom("S\\Song.nev~n.mp3"), "Song.new");
+}
+
+// Outside the walk the operations report through Index whether the entry went before the one it
+// points at.
+TEST_F(Injection, IndexMovesOnlyForEntriesPlacedAtOrBeforeIt) {
+    MakeFiles({"S/a.mp3", "S/b.mp3"});
+    AddSpec({}, {});
+    Build();
+    FProject->FTrackAnnouncementList.clear();
+    LoadFileRecList(FProject->FTrackAnnouncementList, Sounds({"T.mp3"}), QString(), false);
+    FProject->FTrackAnnouncements = true;
+    const struct {
+        const char* Track;
+        int Index;
+        int After;
+    } cases[] = {{"a.mp3", 0, 0}, {"b.mp3", 1, 2}};
+    for (const auto& c : cases) {
+        int index = c.Index;
+        FProject->AddNextTrackAnnouncement(0, index, Src(QStringLiteral("S/") + c.Track), "S");
+        EXPECT_EQ(index, c.After) << c.Track;
+    }
+    // "z~a" (DecName of "a" wraps) sorts after everything; "a~a" sorts between "a.mp3" and "b.mp3".
+    EXPECT_EQ(ExportColumn(3), QStringList({"S\\a.mp3", "S\\a~a.mp3", "S\\b.mp3", "S\\z~a.mp3"}));
 }
 
 TEST_F(Injection, AnnouncementsTakeTheirListsInTurn) {
