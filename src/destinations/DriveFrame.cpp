@@ -20,6 +20,7 @@
 #include "QelFormat.h"
 #include "QelStrings.h"
 #include "QelTranslate.h"
+#include "Reports.h"
 #include "SoundPlayer.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
@@ -667,7 +668,8 @@ void TDriveFrame::ExecuteCommands() {
                 AddLogMessage(QStringLiteral("Project contains one or more critical errors, and cannot be "
                                              "attached or copied to any device"));
             if (!fProject->FChangeResultList.isEmpty())
-                AddLogMessage(GetMesg(1630) + CRLF + HtmlToPlainText(fProject->FChangeResultList.join(CRLF)));
+                AddLogMessage(ChangeResultSummary(*fProject, false) + CRLF +
+                              HtmlToPlainText(fProject->FChangeResultList.join(CRLF)));
             Timer1.start();
         }
         UpdateDriveDetails();

@@ -28,7 +28,7 @@ TEST(DrivesListing, ListsRemovableVolumesOnly) {
     host.Mount(Volume("/boot", 2, dtRemovable)).System = true;
     TFakeVolume& stick = host.Mount(Volume("/media/op/STICK", 3, dtRemovable));
     stick.FreeSpace = TDiskFreeSpace{32768, 1000, 250};
-    stick.Information = TVolumeInformation{"STICK", 0x1234abcd, "FAT32"};
+    stick.Information = TVolumeInformation{"STICK", 0x1234abcd, "FAT32", {}};
     stick.USB = {"SanDisk Cruzer", "4C5300012307"};
     TFakeVolume bind = Volume("/srv/music", 3, dtRemovable);
     bind.Mount.WholeVolume = false;

@@ -23,7 +23,7 @@ protected:
         system.System = true;
         TFakeVolume& stick = Host.Mount(Volume("/media/op/STICK", 2, dtRemovable));
         stick.FreeSpace = TDiskFreeSpace{32768, 8 * GiB / 32768, 5 * GiB / 32768};
-        stick.Information = TVolumeInformation{"STICK", 0x1234abcd, "FAT32"};
+        stick.Information = TVolumeInformation{"STICK", 0x1234abcd, "FAT32", {}};
         Host.Mount(Volume("/mnt/share", 3, dtRemote));
         Host.Mount(Volume("/dev/shm", 4, dtRAMDisk));
         Host.Mount(Volume("/media/cd", 5, dtCDROM));

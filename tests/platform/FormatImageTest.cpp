@@ -98,8 +98,9 @@ TEST(FormatImage, MkfsMakesWhatWasAsked) {
         const std::optional<TFileSystemFacts> facts = ProbeFileSystem(image);
         ASSERT_TRUE(facts.has_value()) << c.Program;
         EXPECT_EQ(FileSystemDisplayName(facts->Type, facts->Version), c.FileSystem);
-        if (c.ClusterSize > 0)
+        if (c.ClusterSize > 0) {
             EXPECT_EQ(facts->ClusterSize, c.ClusterSize) << c.Program;
+        }
         QFile::remove(image);
     }
 }

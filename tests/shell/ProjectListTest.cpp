@@ -167,7 +167,7 @@ TEST_F(ProjectListTest, DroppedDriveRootIsNamedAfterItsLabel) {
     const QString unlabelled = Folder(QStringLiteral("media/CARD"));
     TFakeVolume stick;
     stick.Mount.MountPoint = labelled;
-    stick.Information = TVolumeInformation{QStringLiteral("STORY"), 1, QStringLiteral("FAT32")};
+    stick.Information = TVolumeInformation{QStringLiteral("STORY"), 1, QStringLiteral("FAT32"), {}};
     FVolumes.Mount(stick);
     TFakeVolume card;
     card.Mount.MountPoint = unlabelled;
