@@ -17,7 +17,7 @@ TEST(DecName, StepsTheLastLetterOrDigitDown) {
     } cases[] = {
         {"03 Chapter", "03 Chapteq"},
         {"Track 10", "Track 09"},
-        {"Part 2.", "Part 1."},
+        {"Side 2.", "Side 1."},
         {"000", "999"},
         {"Aa", "Zz"},
         {"b0-", "a9-"},
