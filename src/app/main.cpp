@@ -1,4 +1,6 @@
+#include <QEvent>
 #include <QIcon>
+#include <QThread>
 
 #include "ApplicationRun.h"
 #include "DesktopProjectHost.h"
@@ -24,10 +26,11 @@ int main(int argc, char** argv) {
     if (instance.HandOverOrListen(parameters))
         return 0;
 
-    TApplicationRun run(QStringLiteral(DNX_VERSION));
+    const QString version = QStringLiteral(DNX_VERSION);
+    TApplicationRun run(version);
     const std::unique_ptr<IVolumeServices> volumes = CreateHostVolumeServices();
     TDesktopProjectHost projectHost;
-    TMainCopyForm form(CreateHostDeviceEvents(), projectHost, *volumes);
+    TMainCopyForm form(CreateHostDeviceEvents(), projectHost, *volumes, version);
     run.DialogHost().SetMainWindow(&form);
     projectHost.SetMainWindow(&form);
     QObject::connect(&instance, &TSingleInstance::ParametersReceived, &form,
@@ -35,5 +38,13 @@ int main(int argc, char** argv) {
     for (const QString& parameter : parameters)
         form.ProcessCmdLineParameter(parameter);
     form.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    // The window may close while stopped workers still end: nothing they use is taken down
+    // before they have.
+    while (form.AnyJobRunning()) {
+        QThread::msleep(100);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return result;
 }

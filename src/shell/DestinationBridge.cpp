@@ -5,6 +5,7 @@
 #include "DriveFrame.h"
 #include "DriveList.h"
 #include "MainLog.h"
+#include "OpenProjects.h"
 #include "ProjectFrame.h"
 #include "ProjectListFrame.h"
 #include "QelMsgDlg.h"

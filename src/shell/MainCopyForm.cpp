@@ -26,7 +26,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "DestinationBridge.h"
 #include "DestinationJobs.h"
+#include "DriveList.h"
+#include "DriveListFrame.h"
 #include "DriveUtils.h"
 #include "IDeviceEvents.h"
 #include "MainFormLayout.h"
@@ -72,14 +75,15 @@ QToolButton* CreateButton(QWidget* parent, const QString& name, QAction* action)
 } // namespace
 
 TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProjectListHost& projectHost,
-                             IVolumeServices& volumes, QWidget* parent)
+                             IVolumeServices& volumes, const QString& version, QWidget* parent)
     : QWidget(parent), FDeviceEvents(std::move(deviceEvents)) {
     setObjectName(QStringLiteral("MainCopyForm"));
     setWindowTitle(ApplicationTitle());
     setMinimumSize(762, 300);
     resize(984, 661);
     setAcceptDrops(true);
-    CreateComponents(projectHost, volumes);
+    CreateComponents(projectHost, volumes, version);
+    DriveListFrame1->List().InitialiseFrames();
     connect(this, &TMainCopyForm::OpenProjectFromFile, ProjectListFrame1,
             [this](const QString& fileName) { ProjectListFrame1->OpenProjectFromFile(fileName); });
     connect(ProjectListFrame1, &TProjectListFrame::StandardModeRequested, this,
@@ -102,9 +106,17 @@ TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProje
 
 TMainCopyForm::~TMainCopyForm() {
     qApp->removeEventFilter(this);
+    // The rows call their host while they go, and the panels ask the rows: the destination
+    // list goes first, while the host and the project list still exist.
+    FollowDeviceLog(nullptr);
+    ProjectListFrame1->SetShuttingDown();
+    ProjectListFrame1->SetDestinations(nullptr);
+    FDestinationJobs = nullptr;
+    delete DriveListFrame1;
 }
 
-void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServices& volumes) {
+void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServices& volumes,
+                                     const QString& version) {
     StandardModeAction = CreateAction(QStringLiteral("StandardModeAction"), QStringLiteral("Standard Mode"),
                                       QStringLiteral("Manually connect each drive to any project"));
     StandardModeAction->setShortcut(Qt::Key_F8);
@@ -165,9 +177,27 @@ void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServi
     ProjectListFrame1 = new TProjectListFrame(projectHost, volumes);
     // Its designed width; the width rule alone limits it afterwards.
     ProjectListFrame1->resize(223, ProjectListFrame1->height());
-    // The destination list takes this frame over.
-    DriveListFrame1 = new QFrame;
+    FDestinationHost = std::make_unique<TMainDestinationHost>(
+        volumes, version, *ProjectListFrame1, [this] { SetStandardMode(); },
+        [this](bool active, int percent) { ShowOverallProgress(active, percent); });
+    DriveListFrame1 = new TDriveListFrame(*FDestinationHost);
     DriveListFrame1->setObjectName(QStringLiteral("DriveListFrame1"));
+    FProjectDestinations = std::make_unique<TDriveListDestinations>(DriveListFrame1->List(), *ProjectListFrame1);
+    ProjectListFrame1->SetDestinations(FProjectDestinations.get());
+    FDestinationJobs = &DriveListFrame1->List();
+    connect(DriveListFrame1, &TDriveListFrame::ShowMainLogRequested, this, [this] { ShowDeviceLog(); });
+    connect(DriveListFrame1, &TDriveListFrame::ShowDeviceLogRequested, this,
+            [this](TDriveFrame* frame) { ShowDeviceLog(frame); });
+    connect(&DriveListFrame1->List(), &TDriveList::FrameRemoving, this,
+            [this](TDriveFrame* frame) { HideDeviceLog(frame); });
+    connect(this, &TMainCopyForm::DrivesArrived, this, [this](const QStringList& mountPoints) {
+        DriveListFrame1->List().UpdateAllDriveTypes();
+        DriveListFrame1->List().InitFrames(mountPoints);
+    });
+    connect(this, &TMainCopyForm::DrivesRemoved, this, [this](const QStringList& mountPoints) {
+        DriveListFrame1->List().RemoveFrames(mountPoints);
+        DriveListFrame1->List().UpdateAllDriveTypes();
+    });
 
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -198,7 +228,7 @@ void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServi
     LogCloseButton->setAutoRaise(true);
     LogCloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     LogCloseButton->setToolTip(QStringLiteral("Close Log Window"));
-    connect(LogCloseButton, &QToolButton::clicked, this, &TMainCopyForm::HideDeviceLog);
+    connect(LogCloseButton, &QToolButton::clicked, this, [this] { HideDeviceLog(); });
     headerLayout->addWidget(LogHeaderLabel, 1);
     headerLayout->addWidget(LogCloseButton);
     LogMemo = new QPlainTextEdit(LogPanel);
@@ -243,16 +273,41 @@ void TMainCopyForm::SetDestinationJobs(IDestinationJobs* jobs) {
 
 // ---- Log panel
 
-void TMainCopyForm::ShowDeviceLog() {
+void TMainCopyForm::ShowDeviceLog(TDriveFrame* frame) {
+    FollowDeviceLog(frame);
     UpdateDeviceLogCaption();
-    InitLogMemo(MainLog() ? MainLog()->Lines().join(u'\n') : QString());
+    if (frame == nullptr) {
+        InitLogMemo(MainLog() ? MainLog()->Lines().join(u'\n') : QString());
+    } else {
+        QStringList lines = frame->DeviceLog();
+        if (frame->ShowErrorsOnly())
+            lines.removeIf([](const QString& line) { return line.contains(QLatin1String("[OK]")); });
+        InitLogMemo(lines.join(u'\n'));
+    }
     LogPanel->show();
     SetLogPanelHeight(FLogPanelHeight);
     SettingsFile().WriteInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight);
 }
 
-void TMainCopyForm::HideDeviceLog() {
+void TMainCopyForm::HideDeviceLog(TDriveFrame* frame) {
+    if (frame != nullptr && frame != LogDriveFrame)
+        return;
+    FollowDeviceLog(nullptr);
     LogPanel->hide();
+}
+
+// The memo follows the shown row's device log as it grows.
+void TMainCopyForm::FollowDeviceLog(TDriveFrame* frame) {
+    for (const QMetaObject::Connection& connection : FLogConnections)
+        disconnect(connection);
+    FLogConnections.clear();
+    LogDriveFrame = frame;
+    if (frame == nullptr)
+        return;
+    FLogConnections << connect(frame, &TDriveFrame::LogLineAdded, this, &TMainCopyForm::AddLogMemo)
+                    << connect(frame, &TDriveFrame::LogLastLineAppended, this, &TMainCopyForm::UpdateLogMemo)
+                    << connect(frame, &TDriveFrame::LogLastLineRemoved, this, &TMainCopyForm::RemoveLogMemo)
+                    << connect(frame, &TDriveFrame::LogReset, this, &TMainCopyForm::InitLogMemo);
 }
 
 bool TMainCopyForm::LogShown() const {
@@ -260,8 +315,8 @@ bool TMainCopyForm::LogShown() const {
 }
 
 void TMainCopyForm::UpdateDeviceLogCaption() {
-    LogHeaderLabel->setText(
-        QelFormat(GetObjectText(QStringLiteral("MainCopyForm.LogHeaderPanel")), {ApplicationTitle()}));
+    LogHeaderLabel->setText(QelFormat(GetObjectText(QStringLiteral("MainCopyForm.LogHeaderPanel")),
+                                      {LogDriveFrame ? LogDriveFrame->Drive() : ApplicationTitle()}));
 }
 
 void TMainCopyForm::InitLogMemo(const QString& text) {
@@ -318,7 +373,7 @@ void TMainCopyForm::SetLogMemoFrozen(bool frozen) {
 }
 
 void TMainCopyForm::MainLogLineAdded(const QString& line) {
-    if (LogShown())
+    if (LogShown() && !LogDriveFrame)
         AddLogMemo(line);
 }
 
@@ -358,6 +413,7 @@ void TMainCopyForm::SelectMode(int mode, QAction* action) {
     action->setChecked(true);
     ProjectListFrame1->SetProjectActionsEnabled(mode == 0);
     UpdateColors();
+    DriveListFrame1->List().OperatingModeChanged(mode);
     emit OperatingModeChanged(mode);
 }
 
@@ -387,15 +443,16 @@ void TMainCopyForm::UpdateColors() {
     const TModeColors colours = ModeColors(Settings().OperatingMode);
     SetBackground(MenuPanel, colours.Light);
     ProjectListFrame1->UpdateColors();
-    SetBackground(DriveListFrame1, colours.Light);
+    DriveListFrame1->SetColors(colours.Light, colours.Deep);
     SetBackground(LogHeaderPanel, colours.Deep);
 }
 
 void TMainCopyForm::UpdateLanguage() {
     ProjectListFrame1->UpdateLanguage();
+    DriveListFrame1->UpdateLanguage();
     UpdateDeviceLogCaption();
     if (Settings().Debug > 0 || LogShown())
-        ShowDeviceLog();
+        ShowDeviceLog(LogDriveFrame);
 }
 
 // ---- Volumes
@@ -412,6 +469,12 @@ void TMainCopyForm::VolumesChanged(const QStringList& mountPoints, bool arrived)
         else
             emit DrivesRemoved(mountPoints);
     });
+}
+
+void TMainCopyForm::ShowOverallProgress(bool active, int percent) {
+    // The window's title stands in for a taskbar's progress bar.
+    setWindowTitle(active ? ApplicationTitle() + QStringLiteral(" - ") + QString::number(percent) + u'%'
+                          : ApplicationTitle());
 }
 
 // ---- Layout
@@ -462,7 +525,8 @@ void TMainCopyForm::RestoreLayout() {
     resize(limited.size());
     SetProjectListWidth(file.ReadInteger(LayoutSection, QStringLiteral("VSplitter"), ProjectListWidth()));
     SetLogPanelHeight(file.ReadInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight));
-    FDisabledDrives = file.ReadString(LayoutSection, QStringLiteral("DisabledDrives"), QString());
+    DriveListFrame1->List().SetDisabledDrives(
+        file.ReadString(LayoutSection, QStringLiteral("DisabledDrives"), QString()));
 }
 
 void TMainCopyForm::StoreLayout() {
@@ -473,7 +537,7 @@ void TMainCopyForm::StoreLayout() {
     file.WriteInteger(LayoutSection, QStringLiteral("Height"), height());
     file.WriteInteger(LayoutSection, QStringLiteral("VSplitter"), ProjectListWidth());
     file.WriteInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight);
-    file.WriteString(LayoutSection, QStringLiteral("DisabledDrives"), FDisabledDrives);
+    file.WriteString(LayoutSection, QStringLiteral("DisabledDrives"), DriveListFrame1->List().GetDisabledDrives());
 }
 
 void TMainCopyForm::showEvent(QShowEvent* event) {
@@ -574,6 +638,7 @@ void TMainCopyForm::closeEvent(QCloseEvent* event) {
         return;
     }
     ProjectListFrame1->SetShuttingDown();
+    FollowDeviceLog(nullptr);
     StoreLayout();
     event->accept();
 }

@@ -5,7 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+
+#include "DriveFrame.h"
 
 class IDestinationJobs;
 class IDeviceEvents;
@@ -18,6 +22,9 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QToolButton;
+class TDriveListDestinations;
+class TDriveListFrame;
+class TMainDestinationHost;
 class TProjectListFrame;
 
 // The main window: the mode buttons, the project list on the left and the destination list
@@ -29,19 +36,25 @@ class TProjectListFrame;
 class TMainCopyForm : public QWidget {
     Q_OBJECT
 public:
-    // Takes the source of volume notices (may be null); the project list works through the
-    // host and the volume services given, which outlive the window.
+    // Takes the source of volume notices (may be null); the two lists work through the host and
+    // the volume services given, which outlive the window. version: the program's, for the
+    // device logs.
     TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProjectListHost& projectHost,
-                  IVolumeServices& volumes, QWidget* parent = nullptr);
+                  IVolumeServices& volumes, const QString& version, QWidget* parent = nullptr);
     ~TMainCopyForm() override;
 
     TProjectListFrame* ProjectList() const { return ProjectListFrame1; }
-    // The destinations' workers, consulted when the window closes (not owned; null: none run).
+    TDriveListFrame* DriveList() const { return DriveListFrame1; }
+    // The destinations' workers, consulted when the window closes: the destination list's
+    // unless replaced (not owned; null: none run).
     void SetDestinationJobs(IDestinationJobs* jobs);
+    // Whether a worker still runs, one that stops or was detached included.
+    bool AnyJobRunning() const;
 
-    // Log panel: shows the main log, or hides it.
-    void ShowDeviceLog();
-    void HideDeviceLog();
+    // Log panel: shows one row's device log, or the main log for none; hides it when it shows
+    // that row's (or for none).
+    void ShowDeviceLog(TDriveFrame* frame = nullptr);
+    void HideDeviceLog(TDriveFrame* frame = nullptr);
     bool LogShown() const;
     void UpdateDeviceLogCaption();
     void InitLogMemo(const QString& text);
@@ -86,7 +99,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateComponents(IProjectListHost& projectHost, IVolumeServices& volumes);
+    void CreateComponents(IProjectListHost& projectHost, IVolumeServices& volumes, const QString& version);
     QAction* CreateAction(const QString& name, const QString& caption, const QString& hint);
     void FastCopyModeActionExecute();
     void FastVerifyModeActionExecute();
@@ -102,7 +115,8 @@ private:
     void Splitter1Moved();
     void Splitter2Moved();
     bool FormCloseQuery();
-    bool AnyJobRunning() const;
+    void FollowDeviceLog(TDriveFrame* frame);
+    void ShowOverallProgress(bool active, int percent);
 
     QFrame* MenuPanel;
     QToolButton* StandardModeButton;
@@ -113,7 +127,7 @@ private:
     QSplitter* Splitter2;
     QSplitter* Splitter1;
     TProjectListFrame* ProjectListFrame1;
-    QFrame* DriveListFrame1;
+    TDriveListFrame* DriveListFrame1;
     QFrame* LogPanel;
     QFrame* LogHeaderPanel;
     QLabel* LogHeaderLabel;
@@ -127,8 +141,12 @@ private:
     QAction* HelpAction;
 
     std::unique_ptr<IDeviceEvents> FDeviceEvents;
+    std::unique_ptr<TMainDestinationHost> FDestinationHost;
+    std::unique_ptr<TDriveListDestinations> FProjectDestinations;
     IDestinationJobs* FDestinationJobs = nullptr;
-    QString FDisabledDrives;
+    // The row whose device log the log panel shows; null for the main log.
+    QPointer<TDriveFrame> LogDriveFrame;
+    QList<QMetaObject::Connection> FLogConnections;
     bool fFreezeLogMemo = false;
     bool FLayoutRestored = false;
     int FLogPanelHeight = 74;

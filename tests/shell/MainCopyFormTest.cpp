@@ -7,10 +7,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "DestinationJobs.h"
+#include "DisabledDrives.h"
+#include "DriveList.h"
+#include "DriveListFrame.h"
 #include "FakeDeviceEvents.h"
 #include "FakeVolumeServices.h"
 #include "MainCopyForm.h"
@@ -57,7 +61,8 @@ protected:
     std::unique_ptr<TMainCopyForm> CreateForm() {
         auto events = std::make_unique<TFakeDeviceEvents>();
         FEvents = events.get();
-        return std::make_unique<TMainCopyForm>(std::move(events), FProjectHost, FVolumes);
+        return std::make_unique<TMainCopyForm>(std::move(events), FProjectHost, FVolumes,
+                                               QStringLiteral("1.2.3.4"));
     }
     void OpenSomeProjects(int count) {
         for (int i = 0; i < count; ++i) {
@@ -209,7 +214,13 @@ TEST_F(MainFormTest, LayoutIsRestoredWithinLimitsAndStoredAtClose) {
     file.WriteInteger(section, QStringLiteral("Width"), 900);
     file.WriteInteger(section, QStringLiteral("Height"), 500);
     file.WriteInteger(section, QStringLiteral("VSplitter"), 10);
-    file.WriteString(section, QStringLiteral("DisabledDrives"), QStringLiteral("/media/a|/media/b"));
+    // A destination present at start keeps its disabled state; one that is gone is forgotten.
+    const QString stick = FTemp.Write(QStringLiteral("media/a/x"), "x").section(u'/', 0, -2);
+    TFakeVolume volume;
+    volume.Mount.MountPoint = stick;
+    FVolumes.Mount(volume);
+    file.WriteString(section, QStringLiteral("DisabledDrives"),
+                     JoinDisabledDrives({stick + u'/', FTemp.File(QStringLiteral("media/b/"))}));
     auto form = CreateForm();
     form->show();
     const QSize desktop = form->screen()->availableGeometry().size();
@@ -226,8 +237,7 @@ TEST_F(MainFormTest, LayoutIsRestoredWithinLimitsAndStoredAtClose) {
     EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("Width"), -1), form->width());
     EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("VSplitter"), -1), form->width() / 8);
     EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("HSplitter"), -1), form->LogPanelHeight());
-    EXPECT_EQ(stored.ReadString(section, QStringLiteral("DisabledDrives"), {}),
-              QStringLiteral("/media/a|/media/b"));
+    EXPECT_EQ(stored.ReadString(section, QStringLiteral("DisabledDrives"), {}), JoinDisabledDrives({stick + u'/'}));
 }
 
 TEST_F(MainFormTest, ClosingWithRunningJobsAsksStopsAndWaits) {
@@ -341,4 +351,53 @@ TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {
     EXPECT_EQ(log.count(QStringLiteral("Settings selected")), 2);
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Application Settings - Language: English;")));
     EXPECT_TRUE(log.last().contains(QStringLiteral("Hide Absent Drives: On")));
+}
+
+TEST_F(MainFormTest, DestinationRowsArriveAttachToPanelsAndShowTheirLogs) {
+    const QString music = FTemp.Write(QStringLiteral("music/a.mp3"), "ID3").section(u'/', 0, -2);
+    quint64 device = 10;
+    const auto mount = [this, &device](const QString& name) {
+        const QString point = FTemp.Write(name + QStringLiteral("/.keep"), "").section(u'/', 0, -2);
+        TFakeVolume volume;
+        volume.Mount = {point, QStringLiteral("/dev/sd") + QString::number(device), device, true};
+        ++device;
+        volume.FreeSpace = TDiskFreeSpace{4096, 1 << 20, 1 << 19};
+        volume.Information = TVolumeInformation{name.section(u'/', -1), 7, QStringLiteral("FAT32")};
+        FVolumes.Mount(volume);
+        return point;
+    };
+    const QString first = mount(QStringLiteral("media/ONE"));
+    auto form = CreateForm();
+    TDriveList& rows = form->DriveList()->List();
+    ASSERT_EQ(rows.Frames().size(), 1u);
+
+    const QString second = mount(QStringLiteral("media/TWO"));
+    QSignalSpy arrived(form.get(), &TMainCopyForm::DrivesArrived);
+    FEvents->Arrive({second});
+    ASSERT_TRUE(arrived.wait());
+    ASSERT_EQ(rows.Frames().size(), 2u);
+
+    TProjectFrame* panel = form->ProjectList()->CreateProject(QStringLiteral("Songs"), music, {});
+    QAction* attach = panel->findChild<QAction*>(QStringLiteral("AttachAction"));
+    EXPECT_TRUE(attach->isEnabled());
+    attach->trigger();
+    for (const TDriveFrame* row : rows.Frames())
+        EXPECT_EQ(row->Project(), panel->GetProject()) << row->Drive().toStdString();
+    EXPECT_TRUE(panel->findChild<QAction*>(QStringLiteral("DetachAction"))->isEnabled());
+    // Attaching checks each destination against the project; the panel waits for that.
+    ASSERT_TRUE(QTest::qWaitFor([&rows] { return !rows.AnyJobRunning(); }, 30000));
+
+    TDriveFrame* shown = rows.Frames().front();
+    form->ShowDeviceLog(shown);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LogHeaderLabel"))->text(),
+              QStringLiteral("Message Log - ") + shown->Drive());
+    EXPECT_EQ(form->LogMemoText(), shown->DeviceLog().join(u'\n').replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    AddMainLog(QStringLiteral("Not for the row's log"));
+    EXPECT_FALSE(form->LogMemoText().contains(QStringLiteral("Not for the row's log")));
+
+    FDialogs.Answers = {mrNo};
+    panel->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
+    QCoreApplication::processEvents();
+    for (const TDriveFrame* row : rows.Frames())
+        EXPECT_EQ(row->Project(), nullptr) << "closing the project detaches its rows";
 }
