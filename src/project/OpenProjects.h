@@ -32,5 +32,3 @@ inline constexpr char ProjectDragMimeType[] = "application/x-dnxcopy-project";
 QByteArray ProjectDragData(const TVelmoProject* project);
 // The open project the data names; nullptr for data of another program or a closed project.
 TVelmoProject* ProjectFromDragData(const QByteArray& data);
-// A destination row dragged onto a project panel carries this type, with the row's path.
-inline constexpr char RowDragMimeType[] = "application/x-dnxcopy-destination";

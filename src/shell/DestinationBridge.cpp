@@ -1,11 +1,7 @@
 #include "DestinationBridge.h"
 
-#include <QMimeData>
-
-#include "DriveFrame.h"
 #include "DriveList.h"
 #include "MainLog.h"
-#include "OpenProjects.h"
 #include "ProjectFrame.h"
 #include "ProjectListFrame.h"
 #include "QelMsgDlg.h"
@@ -107,14 +103,10 @@ void TDriveListDestinations::UpdateProjectLists() {
     FList.UpdateProjectLists();
 }
 
-bool TDriveListDestinations::CanAcceptDroppedRow(const QMimeData& data, const TVelmoProject*) const {
-    const TDriveFrame* frame = FList.FindFrame(QString::fromUtf8(data.data(QLatin1String(RowDragMimeType))));
-    return data.hasFormat(QLatin1String(RowDragMimeType)) && frame != nullptr && frame->CanAcceptProject();
+bool TDriveListDestinations::CanAcceptDroppedRow(const QMimeData& data, const TVelmoProject* project) const {
+    return FList.CanAcceptDroppedRow(data, project);
 }
 
 void TDriveListDestinations::AttachDroppedRow(const QMimeData& data, TVelmoProject* project) {
-    TDriveFrame* frame = FList.FindFrame(QString::fromUtf8(data.data(QLatin1String(RowDragMimeType))));
-    const std::shared_ptr<TVelmoProject> shared = Shared(project);
-    if (frame != nullptr && shared && frame->CanAcceptProject())
-        frame->SetProject(shared);
+    FList.AttachDroppedRow(data, project);
 }

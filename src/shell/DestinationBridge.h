@@ -40,8 +40,7 @@ private:
     TProgressView FShowProgress;
 };
 
-// The project panels' view of the destination list. A row dragged onto a panel carries
-// RowDragMimeType with its path. GUI thread only.
+// The project panels' view of the destination list. GUI thread only.
 class TDriveListDestinations : public IProjectDestinations {
 public:
     TDriveListDestinations(TDriveList& list, TProjectListFrame& projects);
