@@ -182,7 +182,8 @@ void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServi
         [this](bool active, int percent) { ShowOverallProgress(active, percent); });
     DriveListFrame1 = new TDriveListFrame(*FDestinationHost);
     DriveListFrame1->setObjectName(QStringLiteral("DriveListFrame1"));
-    FProjectDestinations = std::make_unique<TDriveListDestinations>(DriveListFrame1->List(), *ProjectListFrame1);
+    FProjectDestinations =
+        std::make_unique<TDriveListDestinations>(DriveListFrame1->List(), *ProjectListFrame1);
     ProjectListFrame1->SetDestinations(FProjectDestinations.get());
     FDestinationJobs = &DriveListFrame1->List();
     connect(DriveListFrame1, &TDriveListFrame::ShowMainLogRequested, this, [this] { ShowDeviceLog(); });
@@ -537,7 +538,8 @@ void TMainCopyForm::StoreLayout() {
     file.WriteInteger(LayoutSection, QStringLiteral("Height"), height());
     file.WriteInteger(LayoutSection, QStringLiteral("VSplitter"), ProjectListWidth());
     file.WriteInteger(LayoutSection, QStringLiteral("HSplitter"), FLogPanelHeight);
-    file.WriteString(LayoutSection, QStringLiteral("DisabledDrives"), DriveListFrame1->List().GetDisabledDrives());
+    file.WriteString(LayoutSection, QStringLiteral("DisabledDrives"),
+                     DriveListFrame1->List().GetDisabledDrives());
 }
 
 void TMainCopyForm::showEvent(QShowEvent* event) {

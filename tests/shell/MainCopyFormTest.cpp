@@ -237,7 +237,8 @@ TEST_F(MainFormTest, LayoutIsRestoredWithinLimitsAndStoredAtClose) {
     EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("Width"), -1), form->width());
     EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("VSplitter"), -1), form->width() / 8);
     EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("HSplitter"), -1), form->LogPanelHeight());
-    EXPECT_EQ(stored.ReadString(section, QStringLiteral("DisabledDrives"), {}), JoinDisabledDrives({stick + u'/'}));
+    EXPECT_EQ(stored.ReadString(section, QStringLiteral("DisabledDrives"), {}),
+              JoinDisabledDrives({stick + u'/'}));
 }
 
 TEST_F(MainFormTest, ClosingWithRunningJobsAsksStopsAndWaits) {
@@ -391,7 +392,8 @@ TEST_F(MainFormTest, DestinationRowsArriveAttachToPanelsAndShowTheirLogs) {
     form->ShowDeviceLog(shown);
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LogHeaderLabel"))->text(),
               QStringLiteral("Message Log - ") + shown->Drive());
-    EXPECT_EQ(form->LogMemoText(), shown->DeviceLog().join(u'\n').replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(form->LogMemoText(),
+              shown->DeviceLog().join(u'\n').replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     AddMainLog(QStringLiteral("Not for the row's log"));
     EXPECT_FALSE(form->LogMemoText().contains(QStringLiteral("Not for the row's log")));
 
