@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QEvent>
 #include <QIcon>
 #include <QThread>
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
     TMainCopyForm form(CreateHostDeviceEvents(), projectHost, *volumes, version);
     run.DialogHost().SetMainWindow(&form);
     projectHost.SetMainWindow(&form);
+    TProjectFormServices editorServices;
+    editorServices.Speech = &run.SpeechModule();
+    editorServices.SettingsAction = form.findChild<QAction*>(QStringLiteral("SettingsAction"));
+    editorServices.HelpAction = form.findChild<QAction*>(QStringLiteral("HelpAction"));
+    projectHost.SetEditorServices(editorServices);
     QObject::connect(&instance, &TSingleInstance::ParametersReceived, &form,
                      &TMainCopyForm::ReceiveParameters);
     for (const QString& parameter : parameters)

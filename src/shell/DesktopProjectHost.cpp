@@ -12,8 +12,19 @@
 #include "ProjectForm.h"
 #include "ProjectPrint.h"
 
+TDesktopProjectHost::TDesktopProjectHost() : FPrinter(CreateSystemPrinterHost()) {
+    FEditorServices.Printer = FPrinter.get();
+}
+
+TDesktopProjectHost::~TDesktopProjectHost() = default;
+
 void TDesktopProjectHost::SetMainWindow(QWidget* mainWindow) {
     FMainWindow = mainWindow;
+}
+
+void TDesktopProjectHost::SetEditorServices(const TProjectFormServices& services) {
+    FEditorServices = services;
+    FEditorServices.Printer = FPrinter.get();
 }
 
 QString TDesktopProjectHost::AskOpenFileName(const QString& startDir) {
@@ -42,16 +53,10 @@ void TDesktopProjectHost::OpenFolder(const QString& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-std::optional<bool> TDesktopProjectHost::EditProject(TVelmoProject& project, QWidget* owner) {
-    TProjectFormServices services;
-    if (FMainWindow != nullptr) {
-        services.SettingsAction = FMainWindow->findChild<QAction*>(QStringLiteral("SettingsAction"));
-        services.HelpAction = FMainWindow->findChild<QAction*>(QStringLiteral("HelpAction"));
-    }
-    return ::EditProject(project, owner, services);
+bool TDesktopProjectHost::EditProject(TVelmoProject& project, QWidget* owner) {
+    return ::EditProject(project, owner, FEditorServices);
 }
 
-bool TDesktopProjectHost::PrintProject(TVelmoProject& project, QWidget* owner) {
-    const std::unique_ptr<IPrinterHost> printers = CreateSystemPrinterHost();
-    return ::PrintProject(&project, owner, *printers);
+void TDesktopProjectHost::PrintProject(TVelmoProject& project, QWidget* owner) {
+    ::PrintProject(&project, owner, *FPrinter);
 }

@@ -41,9 +41,6 @@ constexpr int FlashIntervalMs = 160;
 constexpr int DragDistance = 5;
 const QColor ExecutingColour(255, 184, 96);
 const QString Paragraph = QStringLiteral("<p style=\"margin:0 2px 4px 7px\">");
-// Shown while the project editor and printing are not part of the program.
-constexpr int EditorNotAvailableMesg = 1848;
-constexpr int PrintingNotAvailableMesg = 1849;
 
 QIcon DriveTypeIcon(const QStyle* style, quint16 driveType) {
     switch (driveType) {
@@ -351,23 +348,13 @@ void TProjectFrame::LogCommand(const QString& word) const {
     AddMainLog(word + u' ' + FProject->FProjectTitle + QStringLiteral(" selected"));
 }
 
-void TProjectFrame::ShowNotAvailable(int mesgNo) const {
-    ShowMessageDialog(GetMesg(mesgNo), qmtInformation);
-}
-
 void TProjectFrame::EditActionExecute() {
     LogCommand(QStringLiteral("Edit"));
     if (AnyExecuting() || FLoading)
         return;
     SetLoading(true);
     try {
-        const std::optional<bool> confirmed = FHost.EditProject(*FProject, window());
-        if (!confirmed) {
-            SetLoading(false);
-            ShowNotAvailable(EditorNotAvailableMesg);
-            return;
-        }
-        if (*confirmed)
+        if (FHost.EditProject(*FProject, window()))
             LoadProjectControls();
         if (FDestinations != nullptr) {
             FDestinations->UpdateProjectLists();
@@ -387,8 +374,7 @@ void TProjectFrame::SaveActionExecute() {
 
 void TProjectFrame::PrintActionExecute() {
     LogCommand(QStringLiteral("Print"));
-    if (!FHost.PrintProject(*FProject, window()))
-        ShowNotAvailable(PrintingNotAvailableMesg);
+    FHost.PrintProject(*FProject, window());
 }
 
 void TProjectFrame::AttachActionExecute() {

@@ -77,7 +77,6 @@ private:
     void FlashTimerTimer();
     bool AnyExecuting() const;
     void LogCommand(const QString& word) const;
-    void ShowNotAvailable(int mesgNo) const;
     void StartDrag();
     QString ExploreFolder() const;
 

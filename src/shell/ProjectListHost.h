@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include <QString>
 
 class IProjectFileDialog;
@@ -22,9 +20,8 @@ public:
     // Shows an existing folder in the desktop's file manager, without waiting.
     virtual void OpenFolder(const QString& folder) = 0;
 
-    // The project editor, shown modally over owner: whether the operator confirmed it, or
-    // nullopt where the program has no editor yet.
-    virtual std::optional<bool> EditProject(TVelmoProject& project, QWidget* owner) = 0;
-    // Prints the project's sheet; false where the program cannot print yet.
-    virtual bool PrintProject(TVelmoProject& project, QWidget* owner) = 0;
+    // The project editor, shown modally over owner: whether the operator confirmed it.
+    virtual bool EditProject(TVelmoProject& project, QWidget* owner) = 0;
+    // Asks for the print size and prints the project's sheet.
+    virtual void PrintProject(TVelmoProject& project, QWidget* owner) = 0;
 };

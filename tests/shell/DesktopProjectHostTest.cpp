@@ -34,9 +34,9 @@ TEST_F(DesktopHost, EditsProjectsInTheProjectEditor) {
     TDesktopProjectHost host;
     TVelmoProject project(QStringLiteral("Before"));
     RetitleAndClose(QStringLiteral("Cancelled"), "CancelButton");
-    EXPECT_EQ(host.EditProject(project, nullptr), std::optional<bool>(false));
+    EXPECT_FALSE(host.EditProject(project, nullptr));
     EXPECT_EQ(project.FProjectTitle, QStringLiteral("Before"));
     RetitleAndClose(QStringLiteral("Confirmed"), "OkButton");
-    EXPECT_EQ(host.EditProject(project, nullptr), std::optional<bool>(true));
+    EXPECT_TRUE(host.EditProject(project, nullptr));
     EXPECT_EQ(project.FProjectTitle, QStringLiteral("Confirmed"));
 }

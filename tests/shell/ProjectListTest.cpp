@@ -243,8 +243,6 @@ TEST_F(ProjectListTest, NewProjectsFromTheButtonATemplateAndTheArchive) {
     EXPECT_TRUE(FList->Frames()[2]->GetProject()->FTemplate);
     EXPECT_NE(titles[2], titles[3]) << "a template opens as often as asked, numbered";
     EXPECT_EQ(FHost.Edits, 4) << "each new project goes to the editor";
-    EXPECT_EQ(FDialogs.Asked.size(), 4) << "which says it is not available yet";
-    EXPECT_EQ(FDialogs.Asked.value(0).first, GetMesg(1848));
     EXPECT_EQ(FHost.OpenDirs, QStringList{FTemp.File(QStringLiteral("shared/Template Projects/Archive/"))});
 
     const QStringList log = MainLogTexts();
@@ -406,12 +404,7 @@ TEST_F(ProjectListTest, PanelCommandsReachTheRowsAndTheHost) {
     EXPECT_EQ(FHost.OpenedFolders.size(), 1) << "a folder that is gone is not handed on";
 
     Action(frame, "PrintAction")->trigger();
-    ASSERT_EQ(FDialogs.Asked.size(), 1);
-    EXPECT_EQ(FDialogs.Asked[0].first, GetMesg(1849));
-    FHost.Printable = true;
-    Action(frame, "PrintAction")->trigger();
     EXPECT_EQ(FHost.Prints, 1);
-    EXPECT_EQ(FDialogs.Asked.size(), 1);
 
     FDestinations.Calls.clear();
     FHost.EditAnswer = true;

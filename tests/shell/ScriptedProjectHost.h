@@ -1,15 +1,12 @@
 #pragma once
 
-#include <optional>
-
 #include <QStringList>
 
 #include "ProjectHost.h"
 #include "ProjectListHost.h"
 
 // A project list host whose dialogs answer from lists ("" when a list runs out) and which
-// records what it was asked. Editing answers EditAnswer (nullopt: no editor); printing works
-// when Printable.
+// records what it was asked. The editor answers EditAnswer.
 class TScriptedProjectHost : public IProjectListHost, public IProjectFileDialog {
 public:
     QString AskOpenFileName(const QString& startDir) override {
@@ -22,22 +19,18 @@ public:
         return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
     }
     void OpenFolder(const QString& folder) override { OpenedFolders << folder; }
-    std::optional<bool> EditProject(TVelmoProject&, QWidget*) override {
+    bool EditProject(TVelmoProject&, QWidget*) override {
         ++Edits;
         return EditAnswer;
     }
-    bool PrintProject(TVelmoProject&, QWidget*) override {
-        Prints += Printable ? 1 : 0;
-        return Printable;
-    }
+    void PrintProject(TVelmoProject&, QWidget*) override { ++Prints; }
 
     QStringList OpenAnswers;
     QStringList SaveAnswers;
     QStringList OpenDirs;
     QStringList SaveProposals;
     QStringList OpenedFolders;
-    std::optional<bool> EditAnswer;
+    bool EditAnswer = false;
     int Edits = 0;
-    bool Printable = false;
     int Prints = 0;
 };
