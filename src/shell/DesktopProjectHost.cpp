@@ -1,6 +1,5 @@
 #include "DesktopProjectHost.h"
 
-#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
