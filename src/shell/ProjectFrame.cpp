@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int PanelHeight = 150;
+constexpr int PanelHeight = 170;
 constexpr int ButtonHeight = 25;
 constexpr int CloseButtonSize = 20;
 constexpr int ExploreButtonSize = 25;

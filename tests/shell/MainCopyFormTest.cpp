@@ -324,6 +324,7 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     Trigger(*form, "FastVerifyModeAction");
     EXPECT_FALSE(newAction->isEnabled());
     EXPECT_FALSE(openAction->isEnabled());
+    EXPECT_FALSE(form->DriveList()->AddFolderAction->isEnabled());
 
     frame->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
     QCoreApplication::processEvents();
@@ -331,6 +332,7 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     EXPECT_EQ(Settings().OperatingMode, 0);
     EXPECT_TRUE(newAction->isEnabled());
     EXPECT_TRUE(openAction->isEnabled());
+    EXPECT_TRUE(form->DriveList()->AddFolderAction->isEnabled());
 }
 
 TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {
