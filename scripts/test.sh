@@ -39,7 +39,8 @@ for kind in "${kinds[@]}"; do
     cmake --build "$dir" -- -j"$(nproc)"
     ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
   else
-    cmake --build "$dir" --target "${layers[@]/%/_tests}" -- -j"$(nproc)"
+    # The example project is input to the command-line tests.
+    cmake --build "$dir" --target examples "${layers[@]/%/_tests}" -- -j"$(nproc)"
     for layer in "${layers[@]}"; do
       (cd "$dir/tests" && "../bin/${layer}_tests")
     done
