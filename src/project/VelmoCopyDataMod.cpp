@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "FileScan.h"
@@ -53,8 +54,8 @@ qint64 RoundUp(qint64 size, qint64 unit) {
 EProjectError::EProjectError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 TFileSpecRec::TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpec,
-                           const QString& ADescription) {
-    SetSourceSpec(ASourceSpec);
+                           const QString& ADescription, const QString& ABaseDir) {
+    SetSourceSpec(ASourceSpec, ABaseDir);
     QString target = WithoutLeadingDrive(ATargetSpec);
     if (target.startsWith(TargetSep))
         target.remove(0, 1);
@@ -70,11 +71,12 @@ QString TFileSpecRec::GetSourceSpec() const {
     return JoinHostPath(FSourceDir, FSourceSpec);
 }
 
-void TFileSpecRec::SetSourceSpec(const QString& Value) {
+void TFileSpecRec::SetSourceSpec(const QString& Value, const QString& BaseDir) {
     if (Value.contains(u'|'))
         throw EProjectError(
             QStringLiteral("A source path containing \"|\" cannot be part of a project: %1").arg(Value));
-    if (!Value.isEmpty() && QFileInfo(Value).isDir()) {
+    const QString lookedUp = BaseDir.isEmpty() ? Value : QDir(BaseDir).filePath(Value);
+    if (!Value.isEmpty() && QFileInfo(lookedUp).isDir()) {
         FSourceDir = ExcludeTrailingHostSep(Value);
         FSourceSpec = QStringLiteral("*.*");
     } else {
@@ -224,7 +226,8 @@ QString TVelmoProject::GetFileName() const {
 
 void TVelmoProject::AddFileSpec(const QString& SourceSpec, const QString& TargetSpec,
                                 const QString& Description) {
-    FFileSpecList.push_back(std::make_unique<TFileSpecRec>(SourceSpec, TargetSpec, Description));
+    FFileSpecList.push_back(
+        std::make_unique<TFileSpecRec>(SourceSpec, TargetSpec, Description, GetFileDir()));
     Modified = true;
 }
 

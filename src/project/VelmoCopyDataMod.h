@@ -32,7 +32,9 @@ public:
 // destination root. Owned by its project's FFileSpecList.
 class TFileSpecRec {
 public:
-    TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpec, const QString& ADescription);
+    // ABaseDir: the project file's folder, against which a relative source is looked up.
+    TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpec, const QString& ADescription,
+                 const QString& ABaseDir = {});
 
     QString FSourceDir;
     QString FSourceSpec;
@@ -46,8 +48,9 @@ public:
 
     QString GetSourceSpec() const;
     // Throws EProjectError for a path holding "|", which the project file could not keep apart
-    // from the target.
-    void SetSourceSpec(const QString& Value);
+    // from the target. Whether a relative source names a folder is decided in BaseDir, not in
+    // the process's working folder.
+    void SetSourceSpec(const QString& Value, const QString& BaseDir = {});
     QString GetTargetSpec() const;
     void SetTargetSpec(const QString& Value);
     QString FullSourceSpec(const QString& SubDir) const;

@@ -640,6 +640,14 @@ TEST_F(ProjectFile, MovingAProjectWithRelativeSourcesRebuildsThePlan) {
     EXPECT_FALSE(project.FChangeResultList.contains("plan"));
 }
 
+// A folder named relative to the project file is a folder wherever the program was started.
+TEST_F(ProjectFile, RelativeSourceFolderIsFoundBesideTheProjectFile) {
+    FDir.Write("Books/a.mp3", "a");
+    ASSERT_NE(QDir::currentPath(), FDir.Path());
+    const auto project = Load({}, {"Books | Talk\\"});
+    EXPECT_EQ(SpecTexts(*project), QStringList({"Books/*.* | Talk\\ = "}));
+}
+
 TEST_F(ProjectFile, RelativeSourceFolders) {
     const struct {
         const char* source;

@@ -365,7 +365,7 @@ TEST_F(MainFormTest, DestinationRowsArriveAttachToPanelsAndShowTheirLogs) {
         volume.Mount = {point, QStringLiteral("/dev/sd") + QString::number(device), device, true};
         ++device;
         volume.FreeSpace = TDiskFreeSpace{4096, 1 << 20, 1 << 19};
-        volume.Information = TVolumeInformation{name.section(u'/', -1), 7, QStringLiteral("FAT32")};
+        volume.Information = TVolumeInformation{name.section(u'/', -1), 7, QStringLiteral("FAT32"), {}};
         FVolumes.Mount(volume);
         return point;
     };
