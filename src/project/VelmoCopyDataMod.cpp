@@ -56,8 +56,9 @@ EProjectError::EProjectError(const QString& message) : std::runtime_error(messag
 TFileSpecRec::TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpec,
                            const QString& ADescription, const QString& ABaseDir) {
     SetSourceSpec(ASourceSpec, ABaseDir);
-    QString target = WithoutLeadingDrive(ATargetSpec);
-    if (target.startsWith(TargetSep))
+    // Cleaned first: a slash or a removed character may leave a separator at the front.
+    QString target = CleanTargetText(WithoutLeadingDrive(ATargetSpec));
+    while (target.startsWith(TargetSep))
         target.remove(0, 1);
     SetTargetSpec(target);
     Description = ADescription;

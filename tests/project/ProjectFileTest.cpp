@@ -434,12 +434,14 @@ TEST_F(ProjectFile, SpecificationLinesOfHandMadeFiles) {
     EXPECT_EQ(SpecTexts(reloaded).mid(3), QStringList({"/music/D/*.* | Same\\ = second"}));
 }
 
-// A source folder missing while the project is open (a drive not attached) keeps its meaning
-// through any number of saves.
-TEST_F(ProjectFile, MissingSourceFolderStaysAFolderThroughSaves) {
-    const auto project = Load({}, {"/absent/Book/ | Book\\x.mp3", "/absent/*.mp/ | Other\\y"});
+// A spec means the same after any number of saves: a source folder missing while the project is
+// open (a drive not attached) stays a folder, and a target that cleaning leaves rooted is not.
+TEST_F(ProjectFile, SpecsKeepTheirMeaningThroughSaves) {
+    const auto project =
+        Load({}, {"/absent/Book/ | Book\\x.mp3", "/absent/*.mp/ | Other\\y", "/absent/c.mp3 | / ** Shelf\\"});
     const QStringList first = SpecTexts(*project);
-    EXPECT_EQ(first, QStringList({"/absent/Book/ | Book\\x.mp3 = ", "/absent/*.mp/ | Other\\y = "}));
+    EXPECT_EQ(first, QStringList({"/absent/Book/ | Book\\x.mp3 = ", "/absent/*.mp/ | Other\\y = ",
+                                  "/absent/c.mp3 | Shelf\\ = "}));
     const QString path = FDir.File("twice.dnxcopy");
     ASSERT_TRUE(project->SaveToFile(path));
     TVelmoProject reloaded("Twice");
