@@ -7,6 +7,7 @@
 #include "DesktopProjectHost.h"
 #include "HostServices.h"
 #include "IDeviceEvents.h"
+#include "IFormatRunner.h"
 #include "IVolumeServices.h"
 #include "MainCopyApplication.h"
 #include "MainCopyForm.h"
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
     const QString version = QStringLiteral(DNX_VERSION);
     TApplicationRun run(version);
     const std::unique_ptr<IVolumeServices> volumes = CreateHostVolumeServices();
+    const std::unique_ptr<IFormatRunner> formats = CreateHostFormatRunner();
     TDesktopProjectHost projectHost;
     TMainCopyForm form(CreateHostDeviceEvents(), projectHost, *volumes, version);
+    form.SetFormatRunner(*formats);
     run.DialogHost().SetMainWindow(&form);
     projectHost.SetMainWindow(&form);
     TProjectFormServices editorServices;

@@ -22,6 +22,8 @@ public:
                          std::function<void()> setStandardMode, TProgressView showProgress);
 
     IVolumeServices& VolumeServices() override { return FVolumes; }
+    IFormatRunner* FormatRunner() override { return FFormatRunner; }
+    void SetFormatRunner(IFormatRunner* runner) { FFormatRunner = runner; }
     QString ProgramVersion() override { return FVersion; }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override;
     void AddMainLog(const QString& text) override;
@@ -34,6 +36,7 @@ public:
 
 private:
     IVolumeServices& FVolumes;
+    IFormatRunner* FFormatRunner = nullptr;
     QString FVersion;
     TProjectListFrame& FProjects;
     std::function<void()> FSetStandardMode;

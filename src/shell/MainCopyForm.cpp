@@ -272,6 +272,10 @@ void TMainCopyForm::SetDestinationJobs(IDestinationJobs* jobs) {
     FDestinationJobs = jobs;
 }
 
+void TMainCopyForm::SetFormatRunner(IFormatRunner& runner) {
+    FDestinationHost->SetFormatRunner(&runner);
+}
+
 // ---- Log panel
 
 void TMainCopyForm::ShowDeviceLog(TDriveFrame* frame) {

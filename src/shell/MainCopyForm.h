@@ -12,6 +12,7 @@
 #include "DriveFrame.h"
 
 class IDestinationJobs;
+class IFormatRunner;
 class IDeviceEvents;
 class IProjectListHost;
 class IVolumeServices;
@@ -48,6 +49,9 @@ public:
     // The destinations' workers, consulted when the window closes: the destination list's
     // unless replaced (not owned; null: none run).
     void SetDestinationJobs(IDestinationJobs* jobs);
+    // How the rows' jobs format destinations (not owned; outlives every job). Without one a
+    // format step fails.
+    void SetFormatRunner(IFormatRunner& runner);
     // Whether a worker still runs, one that stops or was detached included.
     bool AnyJobRunning() const;
 

@@ -15,7 +15,9 @@
 #include "DisabledDrives.h"
 #include "DriveList.h"
 #include "DriveListFrame.h"
+#include "DestinationHost.h"
 #include "FakeDeviceEvents.h"
+#include "FakeFormatRunner.h"
 #include "FakeVolumeServices.h"
 #include "MainCopyForm.h"
 #include "MainFormLayout.h"
@@ -84,6 +86,15 @@ protected:
 };
 
 } // namespace
+
+// Without a runner every format step of the window's jobs would fail.
+TEST_F(MainFormTest, RowsFormatThroughTheRunnerGiven) {
+    const auto form = CreateForm();
+    EXPECT_EQ(form->DriveList()->List().Host().FormatRunner(), nullptr);
+    TFakeFormatRunner runner;
+    form->SetFormatRunner(runner);
+    EXPECT_EQ(form->DriveList()->List().Host().FormatRunner(), &runner);
+}
 
 TEST_F(MainFormTest, FastModesNeedExactlyOneOpenProject) {
     struct Case {
