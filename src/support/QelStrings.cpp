@@ -168,7 +168,9 @@ QString CleanVolumeLabel(const QString& label, const QString& fileSystem, bool s
     QString result = BlankOut(label, fat ? InvalidFatLabelChars : InvalidLabelChars);
     if (strict)
         result = CompactSpaces(result);
-    return result.left(fat ? 11 : 32);
+    result = result.left(fat ? 11 : 32);
+    // The cut may end on a blank, which a reload of the saved label would drop.
+    return strict ? result.trimmed() : result;
 }
 
 QString CompactSpaces(const QString& text) {

@@ -204,6 +204,8 @@ TEST(Cleaners, VolumeLabelForFileSystem) {
         {"a:b", "ext4", true, "a:b"},
         {"0123456789012345678901234567890123456789", "NTFS", true, "01234567890123456789012345678901"},
         {"", "FAT32", true, ""},
+        {"Audio Book One", "FAT32", true, "Audio Book"},
+        {"Audio Book One", "FAT32", false, "Audio Book "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanVolumeLabel(c.label, c.fs, c.strict), c.result) << c.label << " " << c.fs;
