@@ -8,7 +8,7 @@ namespace {
 QString LevelText(const TVelmoProject& project) {
     switch (project.CheckResultLevel()) {
     case 0:
-        return QStringLiteral("no file specifications");
+        return QStringLiteral("no file specs");
     case 1:
         return QStringLiteral("passed");
     case 2:

@@ -25,7 +25,7 @@ public:
     void CheckTargetExceptions();
     // Every other check: one line per check number appended to FCheckResultList, failing entries
     // flagged as the tone asks, CriticalError set when a CRITICAL check failed on a project with
-    // file specifications.
+    // file specs.
     void CheckTargetRules();
     // Whether entry index of the check's kind passes. compare is the check's Comp expanded for the
     // entry ("" to match the path instead). Throws EQelRegexError for a faulty Also.

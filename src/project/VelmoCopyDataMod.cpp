@@ -64,7 +64,7 @@ TFileSpecRec::TFileSpecRec(const QString& ASourceSpec, const QString& ATargetSpe
     Description = ADescription;
 }
 
-// A folder that was missing when the spec was read keeps its separator, so that a reload reads
+// A folder that was missing when the file spec was read keeps its separator, so that a reload reads
 // it as a folder again and not as a file pattern.
 QString TFileSpecRec::GetSourceSpec() const {
     if (FSourceSpec.isEmpty() && !FSourceDir.isEmpty() && !FSourceDir.endsWith(u'/'))

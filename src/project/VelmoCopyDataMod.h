@@ -155,7 +155,7 @@ using TLoadCallback = std::function<void()>;
 // Progress notification of a plan rebuild.
 using TProgressCallback = std::function<void(TVelmoProject&)>;
 
-// One copy job: its persisted options, its file specifications and the plan computed from them.
+// One copy job: its persisted options, its file specs and the plan computed from them.
 // Lives on the GUI thread, owned by its project panel (which also registers it in OpenProjects());
 // it owns every list and record in it. Workers read the plan while it is stable.
 class TVelmoProject {
@@ -282,7 +282,7 @@ public:
     void SetTargetPlayer(const QString& player, int structIndex);
     // Plays "buzz" when the checks start failing and "bling" when they pass again.
     void SetChecksFailed(bool value);
-    // Rebuilds the plan from the file specifications; false when one of them yielded nothing.
+    // Rebuilds the plan from the file specs; false when one of them yielded nothing.
     // Errors of a step (speech, rules, auto-copy sources) reach the caller with the plan left as
     // far as it got. The caller shows the busy state around it.
     bool UpdateSourceList(const TProgressCallback& DoCallback = {});
@@ -363,7 +363,7 @@ public:
     void CheckTargetList();
     void CheckTargetExceptions();
     void CheckTargetRules();
-    // 0 no file specifications, 1 every check passed, 2 warnings only, 3 failures.
+    // 0 no file specs, 1 every check passed, 2 warnings only, 3 failures.
     int CheckResultLevel() const;
 
     // Project file. Loading throws EProjectError for a file that exists but cannot be read.

@@ -21,7 +21,7 @@ protected:
         return {r.ExitCode, QString::fromUtf8(r.Out).split(u'\n', Qt::SkipEmptyParts), r.Err};
     }
 
-    // A project with the options given and the file specifications ("source | target").
+    // A project with the options given and the file specs ("source | target").
     QString Project(const QString& name, const QString& options, const QStringList& sources) {
         QString text = "[VelmoCopy Project Options]\n" + options + "\n[VelmoCopy Project Files]\n";
         for (const QString& s : sources)

@@ -342,7 +342,7 @@ TEST_F(CheckRules, ExcludedFolderTakesItsSubtree) {
     EXPECT_EQ(FProject->FChangeResultList, QStringList{"excluded folder Extra"});
 }
 
-TEST_F(CheckRules, CriticalFailuresNeedFileSpecifications) {
+TEST_F(CheckRules, CriticalFailuresNeedFileSpecs) {
     Checks(Check("FILE", "ANY", "CRITICAL", "x") + "Check2Type=ANY\nCheck2Tone=CRITICAL\nCheck2Rule=(\n");
     File("a.mp3");
     Run();

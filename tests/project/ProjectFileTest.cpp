@@ -211,7 +211,7 @@ QStringList SpecTexts(const TVelmoProject& project) {
     return texts;
 }
 
-TEST_F(ProjectFile, EveryKeyAndSpecificationSurvivesARoundTrip) {
+TEST_F(ProjectFile, EveryKeyAndFileSpecSurvivesARoundTrip) {
     QDir().mkpath(FDir.File("music/Book 1"));
     TVelmoProject saved("Saved");
     SetEveryOption(saved);
@@ -420,7 +420,7 @@ TEST_F(ProjectFile, SavingMigratesOldKeysAndKeepsForeignEntriesInPlace) {
     EXPECT_TRUE(reloaded.FIncludeEmptyDirs);
 }
 
-TEST_F(ProjectFile, SpecificationLinesOfHandMadeFiles) {
+TEST_F(ProjectFile, FileSpecLinesOfHandMadeFiles) {
     const auto project = Load({}, {"/music/a.mp3", "/music/b.mp3 | x.mp3", "/music/c.mp3 | y.mp3 = About c",
                                    "/music/D/*.* | Same\\=first", "/music/D/*.* | Same\\=second"});
     EXPECT_EQ(SpecTexts(*project),
@@ -563,7 +563,7 @@ TEST_F(ProjectFile, SaveAsAsksUntilSavedOrCancelled) {
     EXPECT_EQ(again.Asked, QStringList({FDir.Path() + " | Second.dnxcopy"}));
 }
 
-TEST_F(ProjectFile, LoadingFromFileSetsNameTimeAndCallsBackBeforeSpecifications) {
+TEST_F(ProjectFile, LoadingFromFileSetsNameTimeAndCallsBackBeforeFileSpecs) {
     const QString path = FDir.Write(
         "Show.dnxcopy", FileText({"[VelmoCopy Project Options]", "ProjectTitle=Show", "VoiceName=Ann",
                                   "[VelmoCopy Project Files]", "/music/*.* | Show\\="}));

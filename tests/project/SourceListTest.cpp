@@ -89,7 +89,7 @@ TEST_F(SourceList, PatternsAndFolders) {
                                     "Music\\Old.mp3\\e.mp3", "Music\\Sub\\d.mp3"}));
 }
 
-TEST_F(SourceList, CountsOfThePlanAndOfEachSpecification) {
+TEST_F(SourceList, CountsOfThePlanAndOfEachFileSpec) {
     MakeFiles({"a.mp3", "S/c.wav"}, 10);
     MakeFiles({"b.txt"}, 5);
     AddSpec({}, {});

@@ -29,7 +29,7 @@ public:
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
 
-    // One row per spec of the project, with its totals, and the entry row.
+    // One row for each file spec of the project, with its totals, and the entry row.
     void LoadFromProject(const TVelmoProject& project);
     // Replaces the project's specs by the rows whose source is not empty.
     void StoreIntoProject(TVelmoProject& project) const;
