@@ -50,14 +50,21 @@ void TDriveCopyThread::SyncRow(const std::function<void(IDriveRow&)>& call) {
     if (!Attached())
         return;
     // The row may have detached while the call waited in the queue: FRow is checked on the
-    // main thread, where it changes. No events are processed during the call.
+    // main thread, where it changes. No events are processed during the call. The handshake
+    // orders what each side wrote before the other reads it in terms the C++ memory model (and
+    // thread checkers) see; Qt's own wait gives the same order without saying so.
+    std::atomic<bool> rowTurn;
+    rowTurn.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
         this,
-        [this, &call] {
+        [this, &call, &rowTurn] {
+            rowTurn.load(std::memory_order_acquire);
             if (FRow != nullptr)
                 call(*FRow);
+            rowTurn.store(false, std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
+    rowTurn.load(std::memory_order_acquire);
 }
 
 void TDriveCopyThread::SetState(TDriveState state) {

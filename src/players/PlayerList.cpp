@@ -1,5 +1,7 @@
 #include "PlayerList.h"
 
+#include <utility>
+
 #include <QFileInfo>
 
 #include "QelIniFiles.h"
@@ -85,7 +87,7 @@ QString PlayerTitle(const QString& code) {
 }
 
 bool PlayerIsArchived(const QString& code) {
-    for (const QString& line : Settings().ArchivedPlayers) {
+    for (const QString& line : std::as_const(Settings().ArchivedPlayers)) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0 || line.left(eq).trimmed().compare(code, Qt::CaseInsensitive) != 0)
             continue;
