@@ -54,6 +54,18 @@ protected:
                                                               "[Rooted]\r\n^(.*)$=\\{{1}}\r\n");
         QFile::setPermissions(overlay,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        // A player whose auto-copy files aim outside the destination.
+        const QString extra = FDir.Write("lib/extra.ini", "extra");
+        FDir.Write("shared/DNXCopy-hostile.ctl", ("[HOSTILE]\r\nTitle=Hostile\r\nEnabledOptions=\r\n"
+                                                  "AutoCopy1=" +
+                                                  extra +
+                                                  "|..\\..\\..\\Escaped\r\n"
+                                                  "AutoCopy2=" +
+                                                  extra +
+                                                  "|\\Escaped\r\n"
+                                                  "AutoCopy3=" +
+                                                  extra + "|Book\\..\\..\\Escaped\r\n")
+                                                     .toUtf8());
     }
 };
 
@@ -77,6 +89,7 @@ TEST_F(ConfinementCli, NothingIsWrittenOutsideTheDestination) {
         {"target rule that climbs", "TargetRewriteRules=Escape", "src/Book/*.* | Book\\", {}, true},
         {"target rule that roots", "TargetRewriteRules=Rooted", "src/Book/*.* | Book\\", {}, true},
         {"source rule that climbs", "SourceRewriteRules=Escape", "src/Book/*.* | Book\\", {}, true},
+        {"auto-copy targets that climb or root", "TargetPlayer=HOSTILE", "src/Book/*.* | Book\\", {}, true},
         {"linked folder on the destination", "", "src/Book/*.* | Book\\",
          [&link](const QString& dest, const QString& outside) { link(outside, dest + "/Book"); }, false},
         {"linked file on the destination", "", "src/Book/*.* | Book\\",
