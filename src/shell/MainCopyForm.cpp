@@ -404,7 +404,10 @@ void TMainCopyForm::SettingsActionExecute() {
     if (!RunSettingsDialog(this))
         return;
     ProjectListFrame1->UpdateSourceLists();
-    AddMainLog(QStringLiteral("Application Settings - ") + SettingsSummary(Settings(), CurrentLanguage()));
+    DriveListFrame1->List().UpdateAllDriveStates();
+    UpdateDeviceLogCaption();
+    AddMainLog(QStringLiteral("Application Settings updated - ") +
+               SettingsSummary(Settings(), CurrentLanguage()));
 }
 
 void TMainCopyForm::HelpActionExecute() {

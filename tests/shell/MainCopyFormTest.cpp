@@ -363,7 +363,7 @@ TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {
     }
     const QStringList log = MainLogTexts();
     EXPECT_EQ(log.count(QStringLiteral("Settings selected")), 2);
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Application Settings - Language: English;")));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Application Settings updated - Language: English;")));
     EXPECT_TRUE(log.last().contains(QStringLiteral("Hide Absent Drives: On")));
 }
 
