@@ -59,6 +59,12 @@ void TDriveCopyThread::CopyProject() {
     }
     if (Terminated())
         return;
+    // What the pass wrote reaches the medium before the job counts it copied: once for the whole
+    // destination, which costs far less than a flush after every file.
+    if (const int error = FDest->SyncAll()) {
+        SetError(error);
+        return;
+    }
     if (project.FSourceFileSize > 0) {
         const qint64 elapsedMs = start.msecsTo(QDateTime::currentDateTime());
         QString line = QStringLiteral("Copied ") + SizeText(project.FSourceFileSize) +
@@ -191,9 +197,6 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         const struct timespec date = FileDateTime(sourceInfo.st_mtim);
         const struct timespec times[2] = {date, date};
         ::futimens(out.Get(), times);
-        // The verify pass must find the data on the medium, not only in memory.
-        if (::fsync(out.Get()) != 0)
-            error = errno;
     }
     if (error != 0) {
         SetError(error);

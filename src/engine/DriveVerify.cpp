@@ -224,7 +224,10 @@ void TDriveCopyThread::VerifyPass() {
                 TotalsText(FDriveFileCount, FDriveDirCount),
             -1);
     // What the job wrote must be on the medium before it is read back.
-    FDest->SyncAll();
+    if (const int error = FDest->SyncAll()) {
+        SetError(error);
+        return;
+    }
     const int targetFiles = project.TargetFileCount();
     bool good = false;
     if (project.FInitializeDrive >= 2)
