@@ -16,13 +16,7 @@ DestinationTest::DestinationTest() {
     OpenLanguageFile(english, english);
     Settings() = TVelmoSettings{};
     Settings().SoundNotifications = false;
-    TFakeVolume system;
-    system.Mount = {QStringLiteral("/"), QStringLiteral("/dev/sda1"), 1, true};
-    system.DriveType = dtFixed;
-    system.System = true;
-    system.FreeSpace = TDiskFreeSpace{4096, 1'000'000, 500'000};
-    system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4"), {}};
-    FHost.Volumes.Mount(system);
+    FHost.Volumes.MountSystemDisk();
     FList = std::make_unique<TDriveList>(FHost);
     // Leaving a fast mode comes back to the list as the main window would pass it on.
     FHost.OnSetStandardMode = [this] {

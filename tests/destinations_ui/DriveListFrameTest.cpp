@@ -35,13 +35,7 @@ protected:
         OpenLanguageFile(english, english);
         Settings() = TVelmoSettings{};
         Settings().SoundNotifications = false;
-        TFakeVolume system;
-        system.Mount = {QStringLiteral("/"), QStringLiteral("/dev/sda1"), 1, true};
-        system.DriveType = dtFixed;
-        system.System = true;
-        system.FreeSpace = TDiskFreeSpace{4096, 1'000'000, 500'000};
-        system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4"), {}};
-        FHost.Volumes.Mount(system);
+        FHost.Volumes.MountSystemDisk();
         FBook->FSourceList.push_back(std::make_unique<TSourceRec>(0, QString(), QStringLiteral("Book\\"), 0,
                                                                   0, QString(), false, false));
         FHost.Projects << FBook;

@@ -18,6 +18,7 @@
 #include "FakeFormatRunner.h"
 #include "FakeVolumeServices.h"
 #include "HeadlessDriveRow.h"
+#include "PlannedEntries.h"
 #include "OSError.h"
 #include "QelTranslate.h"
 #include "TempDir.h"
@@ -55,14 +56,7 @@ public:
     QString Drive(int index = 0) const { return Dest(index) + '/'; }
 
     void AddFile(const QString& planned, const QByteArray& bytes) {
-        const QString source = FDir.Write("src/" + QString(planned).replace('\\', '/'), bytes);
-        auto item = std::make_unique<TSourceRec>(0, source, planned, bytes.size(),
-                                                 DateTimeFromQt(QFileInfo(source).lastModified()), QString(),
-                                                 false, false);
-        item->DerivePath = planned;
-        FProject->FSourceList.push_back(std::move(item));
-        FProject->FSourceFileCount += 1;
-        FProject->FSourceFileSize += bytes.size();
+        AddPlannedFile(*FProject, FDir, planned, bytes);
         FProject->FTargetDirCount = 1;
     }
 

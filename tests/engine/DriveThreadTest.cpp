@@ -19,6 +19,7 @@
 
 #include "DriveThread.h"
 #include "HeadlessDriveRow.h"
+#include "PlannedEntries.h"
 #include "Mp3Utils.h"
 #include "QelTranslate.h"
 #include "TempDir.h"
@@ -47,22 +48,10 @@ protected:
     QString Dest() const { return FDir.File("dest"); }
 
     void AddFile(const QString& planned, const QByteArray& bytes) {
-        const QString source = FDir.Write("src/" + QString(planned).replace('\\', '/'), bytes);
-        auto item = std::make_unique<TSourceRec>(0, source, planned, bytes.size(),
-                                                 DateTimeFromQt(QFileInfo(source).lastModified()), QString(),
-                                                 false, false);
-        item->DerivePath = planned;
-        FProject->FSourceList.push_back(std::move(item));
-        FProject->FSourceFileCount += 1;
-        FProject->FSourceFileSize += bytes.size();
+        AddPlannedFile(*FProject, FDir, planned, bytes);
     }
 
-    void AddFolder(const QString& planned) {
-        auto item = std::make_unique<TSourceRec>(0, QString(), planned, 0, 0, QString(), false, false);
-        item->DerivePath = planned;
-        FProject->FSourceList.push_back(std::move(item));
-        FProject->FTargetDirCount += 1;
-    }
+    void AddFolder(const QString& planned) { AddPlannedFolder(*FProject, planned); }
 
     // A small book: two tracks in a folder, one in the top folder, an empty folder.
     void MakeBook() {

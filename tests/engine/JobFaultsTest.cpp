@@ -16,6 +16,7 @@
 #include "DriveThread.h"
 #include "FileSizeLimit.h"
 #include "HeadlessDriveRow.h"
+#include "PlannedEntries.h"
 #include "QelTranslate.h"
 #include "TempDir.h"
 #include "VelmoConst.h"
@@ -94,22 +95,10 @@ protected:
     }
 
     void AddFile(const QString& planned, const QByteArray& bytes) {
-        const QString source = FDir.Write("src/" + QString(planned).replace('\\', '/'), bytes);
-        auto item = std::make_unique<TSourceRec>(0, source, planned, bytes.size(),
-                                                 DateTimeFromQt(QFileInfo(source).lastModified()), QString(),
-                                                 false, false);
-        item->DerivePath = planned;
-        FProject->FSourceList.push_back(std::move(item));
-        FProject->FSourceFileCount += 1;
-        FProject->FSourceFileSize += bytes.size();
+        AddPlannedFile(*FProject, FDir, planned, bytes);
     }
 
-    void AddFolder(const QString& planned) {
-        auto item = std::make_unique<TSourceRec>(0, QString(), planned, 0, 0, QString(), false, false);
-        item->DerivePath = planned;
-        FProject->FSourceList.push_back(std::move(item));
-        FProject->FTargetDirCount += 1;
-    }
+    void AddFolder(const QString& planned) { AddPlannedFolder(*FProject, planned); }
 
     QString Source(const QString& planned) const {
         return FDir.File("src/" + QString(planned).replace('\\', '/'));

@@ -66,6 +66,16 @@ void TFakeVolumeServices::AddFolder(const QString& path) {
     FFolders.insert(QDir::cleanPath(path));
 }
 
+TFakeVolume& TFakeVolumeServices::MountSystemDisk() {
+    TFakeVolume system;
+    system.Mount = {QStringLiteral("/"), QStringLiteral("/dev/sda1"), 1, true};
+    system.DriveType = dtFixed;
+    system.System = true;
+    system.FreeSpace = TDiskFreeSpace{4096, 1'000'000, 500'000};
+    system.Information = TVolumeInformation{QString(), 1, QStringLiteral("ext4"), {}};
+    return Mount(system);
+}
+
 QList<TMountedVolume> TFakeVolumeServices::MountedVolumes() {
     QList<TMountedVolume> mounts;
     for (const TFakeVolume& volume : FVolumes)

@@ -32,6 +32,8 @@ public:
     // The mount point stays behind as a folder of the volume below it.
     void Unmount(const QString& mountPoint);
     void AddFolder(const QString& path);
+    // The machine's own disk at "/": fixed, ext4, carrying the system.
+    TFakeVolume& MountSystemDisk();
 
     QStringList Calls;
 

@@ -1,0 +1,28 @@
+#include "PlannedEntries.h"
+
+#include <memory>
+
+#include <QFileInfo>
+
+#include "QelDateTime.h"
+#include "TempDir.h"
+#include "VelmoCopyDataMod.h"
+
+void AddPlannedFile(TVelmoProject& project, const TTempDir& dir, const QString& planned,
+                    const QByteArray& bytes) {
+    const QString source = dir.Write("src/" + QString(planned).replace('\\', '/'), bytes);
+    auto item = std::make_unique<TSourceRec>(0, source, planned, bytes.size(),
+                                             DateTimeFromQt(QFileInfo(source).lastModified()), QString(),
+                                             false, false);
+    item->DerivePath = planned;
+    project.FSourceList.push_back(std::move(item));
+    project.FSourceFileCount += 1;
+    project.FSourceFileSize += bytes.size();
+}
+
+void AddPlannedFolder(TVelmoProject& project, const QString& planned) {
+    auto item = std::make_unique<TSourceRec>(0, QString(), planned, 0, 0, QString(), false, false);
+    item->DerivePath = planned;
+    project.FSourceList.push_back(std::move(item));
+    project.FTargetDirCount += 1;
+}

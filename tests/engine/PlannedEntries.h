@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class TTempDir;
+class TVelmoProject;
+
+// A plan made by hand: a planned file whose source is written under "src/" of the folder, and
+// a planned folder, each counted in the project's totals.
+void AddPlannedFile(TVelmoProject& project, const TTempDir& dir, const QString& planned,
+                    const QByteArray& bytes);
+void AddPlannedFolder(TVelmoProject& project, const QString& planned);
