@@ -21,7 +21,6 @@ QString LevelText(const TVelmoProject& project) {
 int Check(const QStringList& args) {
     TVelmoProject project(QString{});
     LoadProject(project, args[0]);
-    project.UpdateSourceList();
     QByteArray text = CheckResultText(project);
     WriteOut(text);
     if (project.CriticalError)
