@@ -45,7 +45,7 @@ bool TVelmoProject::AddSpeech(int AFileSpecId, const QString& SpeechText, const 
                               bool SpeechIsFile) {
     const QString target =
         WithExt(TargetPath, FSpeechFileType == 1 ? QStringLiteral(".wav") : QStringLiteral(".mp3"));
-    if (FPlannedTargets.contains(target.toCaseFolded()))
+    if (FPlannedTargets.contains(CaseFolded(target)))
         return false;
     // The clip cache mirrors the target tree, so a target that would leave the destination would
     // also leave the cache.
@@ -100,6 +100,8 @@ void TVelmoProject::AddNextFolderSpeech(int AFileSpecId, int& Index, const QStri
 // An entry without a name (an empty folder planned as such) has nothing to speak.
 void TVelmoProject::AddNextTrackSpeech(int AFileSpecId, int& Index, const QString& SourcePath,
                                        const QString& TargetPath) {
+    if (!FSpeakTracksByName && !FSpeakTracksFromText)
+        return;
     const QString base = BaseName(SourcePath);
     const QString text =
         SourcePath.left(SourcePath.size() - HostExtOf(SourcePath).size()) + QStringLiteral(".speak");

@@ -30,12 +30,23 @@ bool EndsWithTarget(const QString& path, const QString& target) {
 bool TVelmoProject::AutoCopyValue(int N, QString& Source, QString& Target) const {
     if (!PlayerValues().ValueExists(FTargetPlayer, AutoCopyKey(N), FTargetStruct))
         return false;
-    const QString value =
-        ParseRecord(PlayerValues().ReadString(FTargetPlayer, AutoCopyKey(N), FTargetStruct, {}));
+    SplitAutoCopyRecord(PlayerValues().ReadString(FTargetPlayer, AutoCopyKey(N), FTargetStruct, {}), Source,
+                        Target);
+    return true;
+}
+
+void TVelmoProject::SplitAutoCopyRecord(const QString& Record, QString& Source, QString& Target) const {
+    const QString value = ParseRecord(Record);
     const qsizetype bar = value.indexOf(u'|');
     Source = value.left(bar < 0 ? value.size() : bar).trimmed();
     Target = bar < 0 ? QString() : value.mid(bar + 1).trimmed();
-    return true;
+}
+
+QStringList TVelmoProject::AutoCopyRecords() const {
+    QStringList records;
+    for (int n = 1; PlayerValues().ValueExists(FTargetPlayer, AutoCopyKey(n), FTargetStruct); ++n)
+        records << PlayerValues().ReadString(FTargetPlayer, AutoCopyKey(n), FTargetStruct, {});
+    return records;
 }
 
 // A value without a target part puts the file under its own name into TargetPath, the first
@@ -62,10 +73,17 @@ void TVelmoProject::AddAutoCopyFiles(int AFileSpecId, const QString& TargetPath)
 }
 
 bool TVelmoProject::PathIsAutoCopyFile(const QString& FilePath) {
+    return IsAutoCopyTarget(FilePath, AutoCopyRecords());
+}
+
+// The records are filled in for each path: their templates may name the first planned entry.
+bool TVelmoProject::IsAutoCopyTarget(const QString& FilePath, const QStringList& Records) const {
     QString source;
     QString target;
-    for (int n = 1; AutoCopyValue(n, source, target); ++n)
+    for (const QString& record : Records) {
+        SplitAutoCopyRecord(record, source, target);
         if (!target.isEmpty() && FilePath.compare(target, Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }

@@ -49,6 +49,9 @@ bool HasWildcard(const QString& text) {
 }
 
 bool MatchesNamePattern(const QString& name, const QString& pattern) {
+    // Every name: the pattern of a whole folder.
+    if (pattern == u"*.*" || pattern == u"*")
+        return true;
     if (!HasWildcard(pattern))
         return name == pattern;
     if (MatchWildcard(name, pattern))

@@ -39,7 +39,7 @@ QString ExcludeTrailingTargetSep(const QString& path) {
 }
 
 QString HostExtOf(const QString& path) {
-    const QString name = HostNameOf(path);
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(HostSep) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot);
+    return dot < 0 ? QString() : name.mid(dot).toString();
 }

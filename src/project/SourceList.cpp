@@ -189,7 +189,7 @@ void TVelmoProject::RunInjectionWalk(const std::function<void(int)>& progress) {
             const QString folder = WalkFolder(entry.TargetPath);
             if (!titleAdded)
                 titleAdded = AddProjectTitleSpeech(specId, i, folder);
-            if (QString::compare(folder, previous, Qt::CaseInsensitive) != 0) {
+            if (!SameTextIgnoringCase(folder, previous)) {
                 if (!previous.isEmpty())
                     AddNextFolderEndSignal(FSourceList.empty() ? specId : FSourceList.back()->FileSpecId, i,
                                            previous);
@@ -236,6 +236,7 @@ bool TVelmoProject::AddToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec)
     AFileSpecRec.FileCount = 0;
     AFileSpecRec.TrackCount = 0;
     AFileSpecRec.TotalSize = 0;
+    FScanAutoCopyRecords = AutoCopyRecords();
     return AddFilesToSourceList(AFileSpecId, AFileSpecRec, QString());
 }
 
@@ -268,7 +269,7 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
                     added = true;
             } else {
                 const QString targetPath = FullTargetPath(pattern, entry.Name, target, SubDir);
-                const bool exact = PathIsAutoCopyFile(targetPath);
+                const bool exact = IsAutoCopyTarget(targetPath, FScanAutoCopyRecords);
                 if (AddSourcePath(AFileSpecId, path, targetPath, entry.Size, entry.Time, QString(), exact,
                                   false))
                     added = true;
@@ -311,7 +312,7 @@ void TVelmoProject::AddSourceRec(int AFileSpecId, const QString& SourcePath, con
                                  bool ExactTarget, bool Injected) {
     auto rec = std::make_unique<TSourceRec>(AFileSpecId, SourcePath, TargetPath, FileSize, FileTime, FileHash,
                                             ExactTarget, Injected);
-    FPlannedTargets.insert(TargetPath.toCaseFolded());
+    FPlannedTargets.insert(CaseFolded(TargetPath));
     if (FAppendUnsorted) {
         FLastInsertIndex = int(FSourceList.size());
         FSourceList.push_back(std::move(rec));
@@ -360,9 +361,10 @@ int TVelmoProject::TargetIndex(const QString& TargetPath) const {
 // Line breaks of a message become HTML breaks; the arguments are paths and keep their text.
 void TVelmoProject::ReportMessage(const QString& M) {
     const QString text = QString(M).replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    if (FChangeResultKeys.contains(text.toCaseFolded()))
+    const QString key = CaseFolded(text);
+    if (FChangeResultKeys.contains(key))
         return;
-    FChangeResultKeys.insert(text.toCaseFolded());
+    FChangeResultKeys.insert(key);
     FChangeResultList << text;
 }
 

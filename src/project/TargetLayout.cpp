@@ -123,8 +123,7 @@ void TVelmoProject::UpdateTargetList() {
             const QString folder = TargetDirOf(e.TargetPath);
             // A folder placed in the root or merged goes on the same way for each of its entries:
             // done once, the same message and path result.
-            if (QString::compare(folder, prevSrc, Qt::CaseInsensitive) != 0 &&
-                QString::compare(folder, lastFolder, Qt::CaseInsensitive) != 0) {
+            if (!SameTextIgnoringCase(folder, prevSrc) && !SameTextIgnoringCase(folder, lastFolder)) {
                 if (FMultiLevelFolders == 0 && !folder.isEmpty()) {
                     ReportMessage(FormatMesg(1905, {folder}));
                     cur.clear();
@@ -165,7 +164,8 @@ void TVelmoProject::UpdateTargetList() {
             final = JoinTargetPath(cur, name);
         }
 
-        if (TargetExists(final, k)) {
+        const QString finalKey = CaseFolded(final);
+        if (FoldedTargetExists(finalKey, k)) {
             e.Duplicate = true;
             // Folder entries are not planned files, so they do not count as duplicate files.
             if (!IsFolderEntry(e)) {
@@ -174,7 +174,7 @@ void TVelmoProject::UpdateTargetList() {
             }
             ReportDuplicateFileExclusion(final);
         } else {
-            FDeriveIndex.insert(final.toCaseFolded(), k);
+            FDeriveIndex.insert(finalKey, k);
         }
         e.DerivePath = final;
         e.Dir1Id = ids.Dir1;
@@ -230,7 +230,11 @@ QString TVelmoProject::FlattenFolderLevel(const QString& Path, int MaxLevels) {
 }
 
 bool TVelmoProject::TargetExists(const QString& DerivePath, int MaxIndex) const {
-    const auto found = FDeriveIndex.constFind(DerivePath.toCaseFolded());
+    return FoldedTargetExists(CaseFolded(DerivePath), MaxIndex);
+}
+
+bool TVelmoProject::FoldedTargetExists(const QString& FoldedPath, int MaxIndex) const {
+    const auto found = FDeriveIndex.constFind(FoldedPath);
     return found != FDeriveIndex.constEnd() && *found < std::min(MaxIndex, int(FSourceList.size()));
 }
 

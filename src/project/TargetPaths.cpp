@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-#include "MediaExtensions.h"
-#include "ProjectPaths.h"
 #include <QStringList>
 
+#include "MediaExtensions.h"
+#include "ProjectPaths.h"
+#include "QelStrings.h"
+
 namespace {
-// Sorted, so that a name is looked up without building a text for it.
+// Case-folded and sorted: a name's extension is folded once and looked up by halving.
 const QStringList& TrackExtensions() {
     static const QStringList extensions = [] {
-        QStringList words = (AudioExtensionList() + u';' + VideoExtensionList()).split(u';');
+        QStringList words = CaseFolded(AudioExtensionList() + u';' + VideoExtensionList()).split(u';');
         words.sort();
         return words;
     }();
@@ -95,13 +97,8 @@ bool IsTrackName(QStringView name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || name.indexOf(TargetSep, dot) >= 0)
         return false;
-    const QStringView ext = name.mid(dot + 1);
     const QStringList& list = TrackExtensions();
-    const auto found =
-        std::lower_bound(list.begin(), list.end(), ext, [](const QString& word, QStringView e) {
-            return QStringView(word).compare(e, Qt::CaseInsensitive) < 0;
-        });
-    return found != list.end() && QStringView(*found).compare(ext, Qt::CaseInsensitive) == 0;
+    return std::binary_search(list.begin(), list.end(), CaseFolded(name.mid(dot + 1).toString()));
 }
 
 QString DecName(const QString& x) {

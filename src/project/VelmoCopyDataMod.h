@@ -408,7 +408,14 @@ private:
     void AddNextListedFile(int AFileSpecId, int& Index, const TFileRec& File, int& ListIndex,
                            const QString& F, const QString& Name);
     bool AutoCopyValue(int N, QString& Source, QString& Target) const;
+    // A player's auto-copy value as "source|target" once its templates are filled in.
+    void SplitAutoCopyRecord(const QString& Record, QString& Source, QString& Target) const;
+    // The player's auto-copy values as the player gives them, templates unfilled.
+    QStringList AutoCopyRecords() const;
+    bool IsAutoCopyTarget(const QString& FilePath, const QStringList& Records) const;
     QString TopFolderName() const;
+    // TargetExists for a path already case-folded.
+    bool FoldedTargetExists(const QString& FoldedPath, int MaxIndex) const;
     void ExcludeUnsafeTargets();
     QString DebugExportFileName() const;
 
@@ -430,6 +437,9 @@ private:
         QString TargetPath;
     };
     std::vector<TFoundSpeechText> FFoundSpeechTexts;
+    // The player's auto-copy values, read by AddToSourceList for its scan: the player does not
+    // change while the plan is built, and the scan asks for every file.
+    QStringList FScanAutoCopyRecords;
     // The case-folded TargetPath of every entry added since the rebuild began, so that a clip is
     // never planned twice for one target.
     QSet<QString> FPlannedTargets;

@@ -1,5 +1,7 @@
 #include "QelIniSections.h"
 
+#include "QelStrings.h"
+
 namespace {
 
 struct TParsedEntry {
@@ -40,11 +42,11 @@ QString OneLine(QString text) {
 } // namespace
 
 QString TQelIniSections::SectionId(const QString& name) {
-    return name.toCaseFolded();
+    return CaseFolded(name);
 }
 
 QString TQelIniSections::KeyId(const TSection& section, const QString& key) {
-    return section.Exact ? key : key.toCaseFolded();
+    return section.Exact ? key : CaseFolded(key);
 }
 
 void TQelIniSections::IndexEntries(TSection& section) {

@@ -270,3 +270,22 @@ QString WrapText(const QString& prefix, const QString& text, const QString& suff
 bool StartsText(const QString& prefix, const QString& text) {
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }
+
+QString CaseFolded(const QString& text) {
+    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
+    if (!std::all_of(text.begin(), text.end(), isAscii))
+        return text.toCaseFolded();
+    const auto isCapital = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const auto first = std::find_if(text.begin(), text.end(), isCapital);
+    if (first == text.end())
+        return text;
+    QString folded = text;
+    for (auto it = folded.begin() + (first - text.begin()); it != folded.end(); ++it)
+        if (isCapital(*it))
+            *it = QChar(char16_t(it->unicode() + (u'a' - u'A')));
+    return folded;
+}
+
+bool SameTextIgnoringCase(QStringView a, QStringView b) {
+    return a == b || a.compare(b, Qt::CaseInsensitive) == 0;
+}

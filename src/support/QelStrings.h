@@ -54,3 +54,10 @@ QString AppendWithSeparator(const QString& text, const QString& separator, const
 // Adds prefix and suffix unless the text is empty or already wrapped in them.
 QString WrapText(const QString& prefix, const QString& text, const QString& suffix);
 bool StartsText(const QString& prefix, const QString& text);
+
+// The same text as text.toCaseFolded(); plain ASCII text (most paths) is folded without the
+// Unicode tables, and comes back shared when it holds no capital.
+QString CaseFolded(const QString& text);
+// The same answer as a case-insensitive QString::compare giving 0; identical texts answer
+// without folding.
+bool SameTextIgnoringCase(QStringView a, QStringView b);

@@ -313,3 +313,39 @@ TEST(SmallTexts, AppendWrapAndStarts) {
     EXPECT_TRUE(StartsText("", "x"));
     EXPECT_FALSE(StartsText("abcd", "abc"));
 }
+
+// Qt's own folding is the reference: the plain-ASCII path must never give another text.
+TEST(CaseFolding, FoldsAsQtDoes) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("already folded\\path 01.mp3"),
+        QStringLiteral("Artist 000\\Album 0000\\00 Track.MP3"),
+        QStringLiteral("@[`{ AZaz 09 ~\x7f"),
+        QStringLiteral("STRASSE Straße"),
+        QStringLiteral("ÀÉÎ Mixed ASCII and Latin-1"),
+        QStringLiteral("\u0130stanbul \u212A\u212B \u03A3\u0391\u03A3"),
+        QString::fromUtf8("\xF0\x90\x90\x80 Deseret"),
+    };
+    for (const QString& text : texts)
+        EXPECT_EQ(CaseFolded(text), text.toCaseFolded()) << text.toStdString();
+}
+
+TEST(CaseFolding, SameTextIgnoringCaseAgreesWithCompare) {
+    const struct {
+        QString a;
+        QString b;
+    } cases[] = {
+        {"", ""},
+        {"Album 01", "Album 01"},
+        {"ALBUM 01", "album 01"},
+        {"Album 01", "Album 02"},
+        {"Album", "Album 0"},
+        {"a\\b", "a/b"},
+        {QStringLiteral("\u00C4rger"), QStringLiteral("\u00E4RGER")},
+        {QStringLiteral("\u212Aelvin"), "kelvin"},
+        {QStringLiteral("\u00DF"), "ss"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), QString::compare(c.a, c.b, Qt::CaseInsensitive) == 0)
+            << c.a.toStdString() << " / " << c.b.toStdString();
+}
