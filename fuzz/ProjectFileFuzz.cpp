@@ -1,13 +1,25 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "FuzzInput.h"
+#include "PrivateRoot.h"
 #include "VelmoCopyDataMod.h"
 
 namespace {
-QStringList LoadAndSave(const QByteArray& bytes) {
+// The project file, in the private folder that every input runs in as its root: the input's
+// source folders, relative or absolute, can then only find that folder and this file.
+const QString ProjectFile = QStringLiteral("Fuzz.dnxcopy");
+
+QStringList LoadAndSave(const QString& folder, const QByteArray& bytes) {
+    const QString fileName = folder + u'/' + ProjectFile;
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    file.close();
     TVelmoProject project(QStringLiteral("Fuzz"));
-    project.LoadFromFile(FuzzFile(QStringLiteral("Fuzz.dnxcopy"), bytes));
+    project.LoadFromFile(fileName);
     return project.SaveToLines(QString());
 }
 
@@ -20,11 +32,28 @@ QByteArray FileBytes(const QStringList& lines) {
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const QString failure = TPrivateRoot::Allow();
+    if (failure.isEmpty())
+        return 0;
+#ifdef DNX_FUZZ_REPLAY
+    // The corpus is known; its inputs may still look at the machine's folders, as they are.
+    std::fprintf(stderr, "no private root (%s): the inputs run in a temporary folder\n", qPrintable(failure));
+    return 0;
+#else
+    std::fprintf(stderr, "no private root for the inputs: %s\n", qPrintable(failure));
+    std::exit(1);
+#endif
+}
+
 // Any bytes are a possible project file. Loading it must end without a fault, and what the
 // project then saves must load back to the same saved text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QStringList saved = LoadAndSave(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (LoadAndSave(FileBytes(saved)) != saved)
+    const TPrivateRoot root(FuzzFolder());
+    const QString folder = root.Entered() ? QString() : FuzzFolder();
+    const QStringList saved =
+        LoadAndSave(folder, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (LoadAndSave(folder, FileBytes(saved)) != saved)
         __builtin_trap();
     return 0;
 }
