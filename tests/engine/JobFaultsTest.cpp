@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/mount.h>
@@ -14,8 +15,12 @@
 #include <QFileInfo>
 
 #include "DriveThread.h"
+#include "DriveUtils.h"
 #include "FileSizeLimit.h"
 #include "HeadlessDriveRow.h"
+#include "HostServices.h"
+#include "HostTools.h"
+#include "IVolumeServices.h"
 #include "PlannedEntries.h"
 #include "QelTranslate.h"
 #include "TempDir.h"
@@ -70,6 +75,8 @@ struct TDestination {
     QString Path;
     TFaultIO* IO;
     TOnLine OnLine;
+    // Whether the destination is still there when its job asks; by default, while its folder is.
+    std::function<bool()> Online;
 };
 
 // A small book planned onto several folder destinations at once, each job run to its end by the
@@ -120,7 +127,7 @@ protected:
         int running = int(destinations.size());
         for (const TDestination& d : destinations) {
             auto row = std::make_unique<THeadlessDriveRow>(TDriveRowValues{d.Path + '/', qint64(1) << 40, 0});
-            row->OnCheckOnline = [path = d.Path] { return QFileInfo(path).isDir(); };
+            row->OnCheckOnline = d.Online ? d.Online : [path = d.Path] { return QFileInfo(path).isDir(); };
             auto* worker =
                 new TDriveCopyThread(row.get(), d.Path + '/', QString(), QString(), steps, FProject, 4096);
             if (d.IO != nullptr)
@@ -286,6 +293,49 @@ TEST_F(JobFaultsTest, DestinationRemovedDuringCopy) {
             << c.Name << " " << int(rows[0]->State()) << "\n"
             << Log(*rows[0]).toStdString();
         EXPECT_FALSE(QFileInfo::exists(dests[0])) << c.Name;
+        ExpectHealthy(rows, dests, 1);
+    }
+}
+
+// A mounted file system taken off its mount point while its files are written: the job may go on
+// through what it holds open, but the destination is no longer where the operator put it. As the
+// window's rows judge it (the same volume still mounted there), the job ends Removed, never
+// Complete; nothing lands in the folder left behind; the destinations beside it complete.
+TEST_F(JobFaultsTest, MountedDestinationUnmountedDuringCopy) {
+    if (const QString unavailable = MountingUnavailable(); !unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const std::unique_ptr<IVolumeServices> volumes = CreateHostVolumeServices();
+    const struct {
+        const char* Name;
+        int AtWrite;
+    } cases[] = {{"first file", 1}, {"last file", 4}};
+    for (const auto& c : cases) {
+        TMountedImage image;
+        ASSERT_EQ(image.Format("mkfs.ext4", {"-q"}, 16), QString()) << c.Name;
+        if (const QString failure = image.AttachLoop(); !failure.isEmpty())
+            GTEST_SKIP() << failure.toStdString();
+        if (const QString failure = image.Mount("mount"); !failure.isEmpty())
+            GTEST_SKIP() << "cannot mount here: " << failure.toStdString();
+        const QString root = image.MountPoint();
+        // An empty volume: only the unmount may keep the job from completing.
+        ASSERT_TRUE(QDir(root).rmdir("lost+found")) << c.Name;
+        const quint64 device = HostVolumeDevice(*volumes, root);
+        ASSERT_NE(device, HostVolumeDevice(*volumes, FDir.Path())) << c.Name;
+
+        TFaultIO io;
+        io.AtWrite = c.AtWrite;
+        std::optional<QString> unmountFailure;
+        io.BeforeWrite = [&image, &unmountFailure] { unmountFailure = image.UnmountLazily(); };
+        TDestination mounted(root, &io);
+        mounted.Online = [&volumes, root, device] { return DriveAvailable(*volumes, root, device); };
+        const QStringList dests{root, NewDest(QString("beside %1").arg(c.Name)),
+                                NewDest(QString("also beside %1").arg(c.Name))};
+        const auto rows = Run({mounted, {dests[1]}, {dests[2]}}, CopyAndVerify);
+
+        ASSERT_EQ(unmountFailure, QString()) << c.Name;
+        EXPECT_EQ(rows[0]->State(), dsRemoved) << c.Name << "\n" << Log(*rows[0]).toStdString();
+        EXPECT_TRUE(QDir(root).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            << c.Name << ": written into the folder left behind";
         ExpectHealthy(rows, dests, 1);
     }
 }

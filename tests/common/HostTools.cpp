@@ -1,5 +1,9 @@
 #include "HostTools.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -65,6 +69,15 @@ QString TMountedImage::Unmount() {
     const QString failure = RunTool(QStringLiteral("umount"), {MountPoint()});
     FMounted = !failure.isEmpty();
     return failure;
+}
+
+QString TMountedImage::UnmountLazily() {
+    if (!FMounted)
+        return QStringLiteral("nothing is mounted");
+    if (::umount2(QFile::encodeName(MountPoint()).constData(), MNT_DETACH) != 0)
+        return QStringLiteral("umount failed: ") + QString::fromLocal8Bit(std::strerror(errno));
+    FMounted = false;
+    return {};
 }
 
 QString TMountedImage::MountPoint() const {

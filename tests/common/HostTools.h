@@ -26,6 +26,9 @@ public:
     // The mount command gets the loop device (or the image without one) and the mount point.
     QString Mount(const QString& program, const QStringList& options = {});
     QString Unmount();
+    // Takes the file system off its mount point at once, as "umount -l" does: files and folders
+    // held open on it stay usable until closed. Callable from any thread.
+    QString UnmountLazily();
 
     QString Image() const { return FImage; }
     QString LoopDevice() const { return FLoop; }
