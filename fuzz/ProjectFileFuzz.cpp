@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (failure.isEmpty())
         return 0;
 #ifdef DNX_FUZZ_REPLAY
-    // The corpus is known; its inputs may still look at the machine's folders, as they are.
+    // The kept inputs are still checked where no private root is allowed, with their source
+    // folders looked up on the machine as they stand; new inputs never run that way.
     std::fprintf(stderr, "no private root (%s): the inputs run in a temporary folder\n", qPrintable(failure));
     return 0;
 #else
@@ -49,11 +50,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // Any bytes are a possible project file. Loading it must end without a fault, and what the
 // project then saves must load back to the same saved text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const TPrivateRoot root(FuzzFolder());
-    const QString folder = root.Entered() ? QString() : FuzzFolder();
-    const QStringList saved =
-        LoadAndSave(folder, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (LoadAndSave(folder, FileBytes(saved)) != saved)
+    bool same = false;
+    {
+        const TPrivateRoot root(FuzzFolder());
+        const QString folder = root.Entered() ? QString() : FuzzFolder();
+        const QStringList saved =
+            LoadAndSave(folder, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        same = LoadAndSave(folder, FileBytes(saved)) == saved;
+    }
+    // Outside the private root, so that the input that did this is kept where the run keeps them.
+    if (!same)
         __builtin_trap();
     return 0;
 }

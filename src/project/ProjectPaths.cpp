@@ -26,8 +26,12 @@ QString HostDirWithoutSep(const QString& path) {
     return ExcludeTrailingHostSep(HostDirOf(path));
 }
 
+// Repeated separators name the same folder as one: all go, or a reload would find one less.
 QString ExcludeTrailingHostSep(const QString& path) {
-    return path.size() > 1 && path.endsWith(HostSep) ? path.chopped(1) : path;
+    qsizetype size = path.size();
+    while (size > 1 && path[size - 1] == HostSep)
+        --size;
+    return path.left(size);
 }
 
 QString JoinTargetPath(const QString& dir, const QString& name) {

@@ -14,9 +14,9 @@ QString JoinHostPath(const QString& dir, const QString& name);
 QString HostDirOf(const QString& path);
 // What follows the last "/".
 QString HostNameOf(const QString& path);
-// The folder part without trailing "/", except for the root "/" itself.
+// The folder part without trailing "/" (however many), except for the root "/" itself.
 QString HostDirWithoutSep(const QString& path);
-// The path without a trailing "/", except for the root "/" itself.
+// The path without its trailing "/" (however many), except for the root "/" itself.
 QString ExcludeTrailingHostSep(const QString& path);
 
 // The two joined with one backslash between them; either alone when the other is empty.

@@ -435,13 +435,16 @@ TEST_F(ProjectFile, FileSpecLinesOfHandMadeFiles) {
 }
 
 // A spec means the same after any number of saves: a source folder missing while the project is
-// open (a drive not attached) stays a folder, and a target that cleaning leaves rooted is not.
+// open (a drive not attached) stays a folder, a target that cleaning leaves rooted is not, and
+// separators repeated before a name or at the end count as one.
 TEST_F(ProjectFile, SpecsKeepTheirMeaningThroughSaves) {
     const auto project =
-        Load({}, {"/absent/Book/ | Book\\x.mp3", "/absent/*.mp/ | Other\\y", "/absent/c.mp3 | / ** Shelf\\"});
+        Load({}, {"/absent/Book/ | Book\\x.mp3", "/absent/*.mp/ | Other\\y", "/absent/c.mp3 | / ** Shelf\\",
+                  "/absent/Tracks///*.mp3 | Tracks", "/absent/Loose/// | Loose"});
     const QStringList first = SpecTexts(*project);
     EXPECT_EQ(first, QStringList({"/absent/Book/ | Book\\x.mp3 = ", "/absent/*.mp/ | Other\\y = ",
-                                  "/absent/c.mp3 | Shelf\\ = "}));
+                                  "/absent/c.mp3 | Shelf\\ = ", "/absent/Tracks/*.mp3 | Tracks\\ = ",
+                                  "/absent/Loose/ | Loose = "}));
     const QString path = FDir.File("twice.dnxcopy");
     ASSERT_TRUE(project->SaveToFile(path));
     TVelmoProject reloaded("Twice");
