@@ -40,12 +40,15 @@ QString PlainText(const QString& html) {
 QString Listing(const TVelmoProject& project) {
     QString text = QStringLiteral("Plan of \"%1\":\n").arg(project.FProjectTitle);
     for (const auto& rec : project.FSourceList) {
-        QString mark;
+        text += u"  ";
+        text += rec->DerivePath;
+        text += u"  <-  ";
+        text += rec->SourcePath;
         if (rec->Duplicate)
-            mark = QStringLiteral(" [duplicate, not copied]");
+            text += u" [duplicate, not copied]";
         else if (rec->Excluded)
-            mark = QStringLiteral(" [excluded, not copied]");
-        text += QStringLiteral("  %1  <-  %2%3\n").arg(rec->DerivePath, rec->SourcePath, mark);
+            text += u" [excluded, not copied]";
+        text += u'\n';
     }
     return text;
 }

@@ -117,10 +117,10 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
 }
 
 void TVelmoProject::SortSourceList() {
-    std::vector<std::pair<std::u16string, std::unique_ptr<TSourceRec>>> keyed;
+    std::vector<std::pair<std::string, std::unique_ptr<TSourceRec>>> keyed;
     keyed.reserve(FSourceList.size());
     for (auto& rec : FSourceList) {
-        std::u16string key = TargetSortKey(rec->TargetPath);
+        std::string key = TargetSortKey(rec->TargetPath);
         keyed.emplace_back(std::move(key), std::move(rec));
     }
     std::stable_sort(keyed.begin(), keyed.end(),

@@ -1,6 +1,7 @@
 #include "TargetPaths.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QStringList>
 
@@ -21,6 +22,10 @@ const QStringList& TrackExtensions() {
 
 char16_t FoldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+char16_t FoldAsciiToLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
 int CompareFolded(QStringView a, QStringView b) {
@@ -78,18 +83,23 @@ int CompareTargetPaths(QStringView A, QStringView B) {
     return byFolder != 0 ? byFolder : CompareFolded(A.mid(da), B.mid(db));
 }
 
-std::u16string TargetSortKey(QStringView path) {
+std::string TargetSortKey(QStringView path) {
     const qsizetype folder = path.lastIndexOf(TargetSep) + 1;
-    std::u16string key;
-    key.reserve(path.size() + 1);
+    // Each code unit high byte first, so that comparing bytes compares code units.
+    std::string key(std::size_t(2 * (path.size() + 1)), '\0');
+    std::size_t at = 0;
+    const auto put = [&](char16_t c) {
+        key[at++] = char(c >> 8);
+        key[at++] = char(c & 0xFF);
+    };
     for (qsizetype i = 0; i < path.size(); ++i) {
         // A folder part that is a prefix of another sorts first: nothing sorts below this mark.
         if (i == folder)
-            key += u'\0';
-        key += FoldAscii(path[i].unicode());
+            put(u'\0');
+        put(FoldAscii(path[i].unicode()));
     }
     if (folder == path.size())
-        key += u'\0';
+        put(u'\0');
     return key;
 }
 
@@ -97,8 +107,17 @@ bool IsTrackName(QStringView name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || name.indexOf(TargetSep, dot) >= 0)
         return false;
+    const QStringView ext = name.mid(dot + 1);
     const QStringList& list = TrackExtensions();
-    return std::binary_search(list.begin(), list.end(), CaseFolded(name.mid(dot + 1).toString()));
+    const auto before = [](QStringView a, QStringView b) { return a < b; };
+    // A short ASCII extension is folded in place; anything else the way Qt folds it.
+    std::array<char16_t, 8> buffer;
+    if (ext.size() > qsizetype(buffer.size()) ||
+        !std::all_of(ext.begin(), ext.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return std::binary_search(list.begin(), list.end(), CaseFolded(ext.toString()), before);
+    std::transform(ext.begin(), ext.end(), buffer.begin(),
+                   [](QChar c) { return FoldAsciiToLower(c.unicode()); });
+    return std::binary_search(list.begin(), list.end(), QStringView(buffer.data(), ext.size()), before);
 }
 
 QString DecName(const QString& x) {
@@ -116,9 +135,12 @@ QString DecName(const QString& x) {
 }
 
 bool IsSafeTargetPath(const QString& path) {
-    for (const QChar c : path)
-        if (c.category() == QChar::Other_Control)
-            return false;
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x80 ? c.unicode() < 0x20 || c.unicode() == 0x7F
+                                  : c.category() == QChar::Other_Control;
+    };
+    if (std::any_of(path.begin(), path.end(), isControl))
+        return false;
     const QString body = path.endsWith(TargetSep) ? path.chopped(1) : path;
     if (body.isEmpty())
         return true;

@@ -25,9 +25,10 @@ QString TakeFirstComponent(QString& path);
 // differ only in letter case count as one folder, as they are on the destinations, so that
 // the order stays a proper sort order.
 int CompareTargetPaths(QStringView A, QStringView B);
-// A text whose UTF-16 code units, compared in order, sort paths as CompareTargetPaths does.
-// Sorting many paths by their keys spares finding the folder part at every comparison.
-std::u16string TargetSortKey(QStringView path);
+// Bytes that, compared in order as std::string compares them, sort paths as CompareTargetPaths
+// does. Sorting many paths by their keys spares finding the folder part and folding at every
+// comparison.
+std::string TargetSortKey(QStringView path);
 
 // The name just before x: the last letter or digit that can step down does (a digit 1-9 or a
 // letter B-Z, b-z), and every "0", "A" or "a" after it wraps to "9", "Z" or "z"; other characters

@@ -272,17 +272,23 @@ bool StartsText(const QString& prefix, const QString& text) {
 }
 
 QString CaseFolded(const QString& text) {
-    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
-    if (!std::all_of(text.begin(), text.end(), isAscii))
-        return text.toCaseFolded();
-    const auto isCapital = [](QChar c) { return c >= u'A' && c <= u'Z'; };
-    const auto first = std::find_if(text.begin(), text.end(), isCapital);
-    if (first == text.end())
+    const auto isCapital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && from[i] < 0x80 && !isCapital(from[i]))
+        ++i;
+    if (i == size)
         return text;
-    QString folded = text;
-    for (auto it = folded.begin() + (first - text.begin()); it != folded.end(); ++it)
-        if (isCapital(*it))
-            *it = QChar(char16_t(it->unicode() + (u'a' - u'A')));
+    QString folded(size, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(folded.data());
+    std::copy(from, from + i, to);
+    for (; i < size; ++i) {
+        const char16_t c = from[i];
+        if (c >= 0x80)
+            return text.toCaseFolded();
+        to[i] = isCapital(c) ? char16_t(c + (u'a' - u'A')) : c;
+    }
     return folded;
 }
 
