@@ -1,5 +1,6 @@
 #include "FileScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,14 @@
 namespace {
 bool SameChar(QChar a, QChar b) {
     return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+
+// Most names are plain ASCII, which reads the same in every encoding and needs no decoder.
+QString DecodedName(const char* raw) {
+    const std::size_t size = std::strlen(raw);
+    if (std::all_of(raw, raw + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(raw, qsizetype(size));
+    return QFile::decodeName(raw);
 }
 
 // Backtracks only to the last "*", which keeps the work linear in practice.
@@ -65,8 +74,8 @@ TDateTime DosFileTime(qint64 secondsSinceEpoch) {
     struct tm local {};
     if (::localtime_r(&seconds, &local) == nullptr)
         return 0;
-    const qint64 days =
-        QDate(1899, 12, 30).daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    static const QDate dayZero(1899, 12, 30);
+    const qint64 days = dayZero.daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     const qint64 ms = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec / 2 * 2) * 1000;
     return double(days) + double(ms) / 86400000.0;
 }
@@ -84,7 +93,7 @@ QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool 
         const char* raw = found->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0 || (raw[0] == '.' && !includeHidden))
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = DecodedName(raw);
         if (!MatchesNamePattern(name, pattern))
             continue;
         struct stat info {};

@@ -72,15 +72,12 @@ bool IsFolderEntry(const TSourceRec& rec) {
 
 QString TVelmoProject::FullTargetPath(const QString& SourceSpec, const QString& SourceName,
                                       const QString& TargetSpec, const QString& SubDir) {
-    QString derived;
-    QString result;
-    if (HasWildcard(SourceSpec) || TargetSpec.isEmpty() || TargetSpec.endsWith(TargetSep)) {
-        derived = JoinHostPath(HostDirOf(SourceSpec), SourceName);
-        result = JoinTargetPath(TargetSpec, SourceName);
-    } else {
-        derived = SourceSpec;
-        result = TargetSpec;
-    }
+    const bool byName = HasWildcard(SourceSpec) || TargetSpec.isEmpty() || TargetSpec.endsWith(TargetSep);
+    QString result = byName ? JoinTargetPath(TargetSpec, SourceName) : TargetSpec;
+    // The source path is wanted only by the rules that may rewrite it.
+    if (FSourceRewriteList.isEmpty())
+        return result;
+    QString derived = byName ? JoinHostPath(HostDirOf(SourceSpec), SourceName) : SourceSpec;
     if (RewritePath(derived)) {
         const qsizetype keep =
             LengthWithTrailing(TargetSpec, TargetSep) - LengthWithTrailing(SubDir, HostSep);
@@ -181,7 +178,7 @@ void TVelmoProject::UpdateTargetList() {
         e.Dir2Id = ids.Dir2;
         e.Dir3Id = ids.Dir3;
         e.NameId = nameN;
-        const QString finalName = TargetNameOf(final);
+        const QStringView finalName = QStringView(final).mid(final.lastIndexOf(TargetSep) + 1);
         AddSourceDir(ExcludeTrailingTargetSep(TargetDirOf(final)), ids.Dir1, ids.Dir2, ids.Dir3, false,
                      !finalName.isEmpty() && !e.Duplicate, IsTrackName(finalName) && !e.Duplicate,
                      e.FileSize);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include <QStringList>
 
@@ -11,13 +14,20 @@
 
 namespace {
 // Case-folded and sorted: a name's extension is folded once and looked up by halving.
-const QStringList& TrackExtensions() {
-    static const QStringList extensions = [] {
-        QStringList words = CaseFolded(AudioExtensionList() + u';' + VideoExtensionList()).split(u';');
-        words.sort();
+const std::vector<std::u16string>& TrackExtensions() {
+    static const std::vector<std::u16string> extensions = [] {
+        std::vector<std::u16string> words;
+        for (const QString& word : CaseFolded(AudioExtensionList() + u';' + VideoExtensionList()).split(u';'))
+            words.push_back(word.toStdU16String());
+        std::sort(words.begin(), words.end());
         return words;
     }();
     return extensions;
+}
+
+bool IsTrackExtension(std::u16string_view folded) {
+    const std::vector<std::u16string>& list = TrackExtensions();
+    return std::binary_search(list.begin(), list.end(), folded, std::less<>());
 }
 
 char16_t FoldAscii(char16_t c) {
@@ -108,16 +118,14 @@ bool IsTrackName(QStringView name) {
     if (dot < 0 || name.indexOf(TargetSep, dot) >= 0)
         return false;
     const QStringView ext = name.mid(dot + 1);
-    const QStringList& list = TrackExtensions();
-    const auto before = [](QStringView a, QStringView b) { return a < b; };
     // A short ASCII extension is folded in place; anything else the way Qt folds it.
     std::array<char16_t, 8> buffer;
     if (ext.size() > qsizetype(buffer.size()) ||
         !std::all_of(ext.begin(), ext.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        return std::binary_search(list.begin(), list.end(), CaseFolded(ext.toString()), before);
+        return IsTrackExtension(CaseFolded(ext.toString()).toStdU16String());
     std::transform(ext.begin(), ext.end(), buffer.begin(),
                    [](QChar c) { return FoldAsciiToLower(c.unicode()); });
-    return std::binary_search(list.begin(), list.end(), QStringView(buffer.data(), ext.size()), before);
+    return IsTrackExtension(std::u16string_view(buffer.data(), std::size_t(ext.size())));
 }
 
 QString DecName(const QString& x) {

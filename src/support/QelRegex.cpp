@@ -58,6 +58,9 @@ TQelRegex::TQelRegex(const QString& pattern, int options) : d(std::make_unique<T
     pcre2_set_match_limit(d->Context, MatchLimit);
     pcre2_set_depth_limit(d->Context, DepthLimit);
     pcre2_set_heap_limit(d->Context, HeapLimitKiB);
+    // Machine code where the host allows it: checks match a pattern against every planned path.
+    // Without it the interpreter runs, which gives the same results.
+    pcre2_jit_compile(d->Code, PCRE2_JIT_COMPLETE);
 }
 
 TQelRegex::~TQelRegex() = default;
@@ -69,8 +72,15 @@ TQelRegexMatch TQelRegex::Match(const QString& subject) const {
         pcre2_match_data_create_from_pattern(d->Code, nullptr), &pcre2_match_data_free);
     if (!data)
         throw std::bad_alloc();
-    const int rc =
-        pcre2_match(d->Code, Units(subject), subject.size(), 0, d->MatchOptions, data.get(), d->Context);
+    const auto run = [&](uint32_t options) {
+        return pcre2_match(d->Code, Units(subject), subject.size(), 0, d->MatchOptions | options, data.get(),
+                           d->Context);
+    };
+    int rc = run(0);
+    // The machine code has limits of its own (its stack, a work count kept differently): a match
+    // it cannot finish is left to the interpreter, whose limits decide.
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
+        rc = run(PCRE2_NO_JIT);
     TQelRegexMatch result;
     if (rc == PCRE2_ERROR_NOMATCH)
         return result;

@@ -46,9 +46,20 @@ TEST(FileTimes, LocalTimeWithEvenSeconds) {
 }
 
 TEST(TargetOrder, FolderEntriesComeBeforeSubfoldersAndNamesCompareFolded) {
-    const QStringList sorted = {"b.mp3",          "C.mp3",         "10\\x.mp3",        "9\\x.mp3",
-                                "Album 2\\x.mp3", "AlbumZ\\x.mp3", "Album\\",          "Album\\a.mp3",
-                                "album\\B.mp3",   "Album\\Sub\\",  "Album\\Sub\\a.mp3"};
+    // Code units above 255 sort after those below, whatever their low byte.
+    const QStringList sorted = {"b.mp3",
+                                "C.mp3",
+                                QStringLiteral("\u00FF.mp3"),
+                                QStringLiteral("\u0100.mp3"),
+                                "10\\x.mp3",
+                                "9\\x.mp3",
+                                "Album 2\\x.mp3",
+                                "AlbumZ\\x.mp3",
+                                "Album\\",
+                                "Album\\a.mp3",
+                                "album\\B.mp3",
+                                "Album\\Sub\\",
+                                "Album\\Sub\\a.mp3"};
     for (int i = 0; i < sorted.size(); ++i)
         for (int j = 0; j < sorted.size(); ++j) {
             const int expected = i < j ? -1 : (i > j ? 1 : 0);
@@ -61,15 +72,44 @@ TEST(TargetOrder, FolderEntriesComeBeforeSubfoldersAndNamesCompareFolded) {
     EXPECT_EQ(CompareTargetPaths(u"A\\x.mp3", u"a\\X.MP3"), 0);
 }
 
+// Extensions compare as Qt folds letter case, for plain ASCII and other letters alike.
+TEST(TargetOrder, TrackNames) {
+    const struct {
+        const char16_t* name;
+        bool track;
+    } cases[] = {
+        {u"a.mp3", true},       {u"A.MP3", true},      {u"b.Mp4", true},        {u"c.WebM", true},
+        {u"c.txt", false},      {u"noext", false},     {u"d.mp3x", false},      {u"h.", false},
+        {u"dir.mp3\\e", false}, {u"e.m\u212Av", true}, {u"f.\u00E9mp3", false}, {u"g.mp3mp3mp3", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTrackName(QStringView(c.name)), c.track) << QString::fromUtf16(c.name).toStdString();
+}
+
 TEST(TargetOrder, SafePaths) {
     const struct {
         const char* path;
         bool safe;
     } cases[] = {
-        {"", true},           {"a.mp3", true},         {"A\\B\\c.mp3", true}, {"A\\", true},
-        {"..\\a.mp3", false}, {"A\\..\\..\\b", false}, {"A\\.\\b", false},    {".", false},
-        {"\\a.mp3", false},   {"A\\\\b.mp3", false},   {"C:a.mp3", false},    {"C:\\a.mp3", false},
-        {"A/../b", false},    {"A\\b\x01.mp3", false}, {"a..b.mp3", true},    {"...", true},
+        {"", true},
+        {"a.mp3", true},
+        {"A\\B\\c.mp3", true},
+        {"A\\", true},
+        {"..\\a.mp3", false},
+        {"A\\..\\..\\b", false},
+        {"A\\.\\b", false},
+        {".", false},
+        {"\\a.mp3", false},
+        {"A\\\\b.mp3", false},
+        {"C:a.mp3", false},
+        {"C:\\a.mp3", false},
+        {"A/../b", false},
+        {"A\\b\x01.mp3", false},
+        {"a..b.mp3", true},
+        {"...", true},
+        {"A\\b\x7F.mp3", false},
+        {"A\\b\u0085.mp3", false},
+        {"\u00C4\\\u00E9.mp3", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeTargetPath(c.path), c.safe) << c.path;
@@ -87,6 +127,14 @@ TEST_F(SourceList, PatternsAndFolders) {
     AddSpec("M", "Music");
     EXPECT_EQ(Build(), QStringList({"Music\\a.mp3", "Music\\B.MP3", "Music\\c.mp3x", "Music\\notes.txt",
                                     "Music\\Old.mp3\\e.mp3", "Music\\Sub\\d.mp3"}));
+}
+
+// Names are read as UTF-8 whether or not they are plain ASCII.
+TEST_F(SourceList, NamesBeyondAscii) {
+    MakeFiles({"Caf\u00E9/\u00DCber.mp3", "Caf\u00E9/plain.mp3", "\u6F22\u5B57.MP3"});
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"\u6F22\u5B57.MP3", "Caf\u00E9\\plain.mp3", "Caf\u00E9\\\u00DCber.mp3"}));
+    EXPECT_EQ(FProject->FFileSpecList[0]->TrackCount, 3);
 }
 
 TEST_F(SourceList, CountsOfThePlanAndOfEachFileSpec) {
