@@ -37,7 +37,9 @@ QString PlainText(const QString& html) {
     return result + text.mid(at);
 }
 
-QString Listing(const TVelmoProject& project) {
+// Written in slices that end with a line: a large plan never waits in memory as one text.
+void WriteListing(const TVelmoProject& project) {
+    constexpr qsizetype SliceSize = 65536;
     QString text = QStringLiteral("Plan of \"%1\":\n").arg(project.FProjectTitle);
     for (const auto& rec : project.FSourceList) {
         text += u"  ";
@@ -49,8 +51,12 @@ QString Listing(const TVelmoProject& project) {
         else if (rec->Excluded)
             text += u" [excluded, not copied]";
         text += u'\n';
+        if (text.size() >= SliceSize) {
+            WriteOut(text.toUtf8());
+            text.clear();
+        }
     }
-    return text;
+    WriteOut(text.toUtf8());
 }
 
 QString Report(const TVelmoProject& project) {
@@ -78,7 +84,8 @@ int Plan(const QStringList& args) {
 
     const QString report = Report(project);
     if (!exporting) {
-        WriteOut((Listing(project) + report).toUtf8());
+        WriteListing(project);
+        WriteOut(report.toUtf8());
     } else if (args[2] == QLatin1String("-")) {
         // Standard output carries exactly the file, so it can be piped on.
         WriteOut(project.SourceListCsv());

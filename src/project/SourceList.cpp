@@ -62,14 +62,13 @@ QString WithTrailingHostSep(const QString& path) {
 }
 
 // The folder an entry belongs to for injections: relative, without trailing backslash.
-QString WalkFolder(const QString& targetPath) {
-    QString path = targetPath;
+QStringView WalkFolder(QStringView path) {
     if (path.size() >= 2 && path[1] == u':' && path[0].isLetter())
-        path.remove(0, 2);
+        path = path.mid(2);
     if (path.startsWith(TargetSep))
-        path.remove(0, 1);
+        path = path.mid(1);
     const qsizetype sep = path.lastIndexOf(TargetSep);
-    return sep < 0 ? QString() : path.left(sep);
+    return sep < 0 ? QStringView() : path.left(sep);
 }
 } // namespace
 
@@ -186,7 +185,10 @@ void TVelmoProject::RunInjectionWalk(const std::function<void(int)>& progress) {
             FWalkEntry = &entry;
             int i = int(FSourceList.size());
             const int specId = entry.FileSpecId;
-            const QString folder = WalkFolder(entry.TargetPath);
+            // Most entries share the folder of the one before: its text is then not copied again.
+            const QStringView folderPart = WalkFolder(entry.TargetPath);
+            const QString folder =
+                !folderPart.isEmpty() && folderPart == previous ? previous : folderPart.toString();
             if (!titleAdded)
                 titleAdded = AddProjectTitleSpeech(specId, i, folder);
             if (!SameTextIgnoringCase(folder, previous)) {
@@ -332,7 +334,7 @@ void TVelmoProject::AddSourceRec(int AFileSpecId, const QString& SourcePath, con
     if (AFileSpecId >= 0 && AFileSpecId < int(FFileSpecList.size())) {
         TFileSpecRec& spec = *FFileSpecList[AFileSpecId];
         ++spec.FileCount;
-        if (IsTrackName(HostNameOf(SourcePath)))
+        if (IsTrackName(QStringView(SourcePath).mid(SourcePath.lastIndexOf(HostSep) + 1)))
             ++spec.TrackCount;
         spec.TotalSize += FileSize;
     }

@@ -117,10 +117,12 @@ void TVelmoProject::UpdateTargetList() {
         if (e.ExactTarget) {
             final = e.TargetPath;
         } else {
-            const QString folder = TargetDirOf(e.TargetPath);
+            const qsizetype nameStart = e.TargetPath.lastIndexOf(TargetSep) + 1;
+            const QStringView folderPart = QStringView(e.TargetPath).left(nameStart);
             // A folder placed in the root or merged goes on the same way for each of its entries:
             // done once, the same message and path result.
-            if (!SameTextIgnoringCase(folder, prevSrc) && !SameTextIgnoringCase(folder, lastFolder)) {
+            if (!SameTextIgnoringCase(folderPart, prevSrc) && !SameTextIgnoringCase(folderPart, lastFolder)) {
+                const QString folder = folderPart.toString();
                 if (FMultiLevelFolders == 0 && !folder.isEmpty()) {
                     ReportMessage(FormatMesg(1905, {folder}));
                     cur.clear();
@@ -148,8 +150,10 @@ void TVelmoProject::UpdateTargetList() {
                     mergeInto = cur;
                 }
             }
-            lastFolder = folder;
-            QString name = TargetNameOf(e.TargetPath);
+            // Copied only when it changes: most entries share the folder of the one before.
+            if (folderPart != lastFolder)
+                lastFolder = folderPart.toString();
+            QString name = e.TargetPath.mid(nameStart);
             if (IsTrackName(name)) {
                 nameN = AdvanceSequence(nameN);
                 if (FSequenceFileNames) {
@@ -179,9 +183,10 @@ void TVelmoProject::UpdateTargetList() {
         e.Dir3Id = ids.Dir3;
         e.NameId = nameN;
         const QStringView finalName = QStringView(final).mid(final.lastIndexOf(TargetSep) + 1);
-        AddSourceDir(ExcludeTrailingTargetSep(TargetDirOf(final)), ids.Dir1, ids.Dir2, ids.Dir3, false,
-                     !finalName.isEmpty() && !e.Duplicate, IsTrackName(finalName) && !e.Duplicate,
-                     e.FileSize);
+        // The folder part without its trailing backslash; "" in the root.
+        AddSourceDir(final.left(std::max<qsizetype>(final.lastIndexOf(TargetSep), 0)), ids.Dir1, ids.Dir2,
+                     ids.Dir3, false, !finalName.isEmpty() && !e.Duplicate,
+                     IsTrackName(finalName) && !e.Duplicate, e.FileSize);
     }
     if (folderRenames.Count() > 0)
         ReportMessage(FormatMesg(1908, {folderRenames.Count(), folderRenames.FirstPair()}));
