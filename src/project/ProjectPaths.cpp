@@ -1,12 +1,17 @@
 #include "ProjectPaths.h"
 
+#include <QStringBuilder>
+
 namespace {
+// Built with one allocation: plans join paths for every file.
 QString Join(const QString& dir, const QString& name, QChar sep) {
     if (dir.isEmpty())
         return name;
     if (name.isEmpty())
         return dir;
-    return dir.endsWith(sep) ? dir + name : dir + sep + name;
+    if (dir.endsWith(sep))
+        return dir % name;
+    return dir % sep % name;
 }
 } // namespace
 
@@ -43,7 +48,12 @@ QString ExcludeTrailingTargetSep(const QString& path) {
 }
 
 QString HostExtOf(const QString& path) {
+    const QStringView ext = HostExtViewOf(path);
+    return ext.isEmpty() ? QString() : ext.toString();
+}
+
+QStringView HostExtViewOf(const QString& path) {
     const QStringView name = QStringView(path).mid(path.lastIndexOf(HostSep) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot).toString();
+    return dot < 0 ? QStringView() : name.mid(dot);
 }

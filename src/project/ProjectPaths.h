@@ -24,3 +24,5 @@ QString JoinTargetPath(const QString& dir, const QString& name);
 QString ExcludeTrailingTargetSep(const QString& path);
 // The extension of the path's name with its dot; "" when the name has none.
 QString HostExtOf(const QString& path);
+// The same without a copy: a view into path.
+QStringView HostExtViewOf(const QString& path);

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 #include "FileScan.h"
 #include "ProjectPaths.h"
@@ -263,7 +264,7 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
         if (!entries.isEmpty())
             ++AFileSpecRec.DirCount;
         for (const TDirEntry& entry : entries) {
-            const QString path = base + entry.Name;
+            const QString path = base % entry.Name;
             if (entry.Name.contains(TargetSep)) {
                 ReportMessage(FormatMesg(1915, {path}));
             } else if (entry.IsDir) {
@@ -295,7 +296,7 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
 bool TVelmoProject::AddSourcePath(int AFileSpecId, const QString& SourcePath, const QString& TargetPath,
                                   qint64 FileSize, TDateTime FileTime, const QString& FileHash,
                                   bool ExactTarget, bool Injected) {
-    if (HostExtOf(SourcePath).compare(QLatin1String(".speak"), Qt::CaseInsensitive) == 0) {
+    if (HostExtViewOf(SourcePath).compare(QLatin1String(".speak"), Qt::CaseInsensitive) == 0) {
         if (!FAppendUnsorted)
             return AddSpeech(AFileSpecId, SourcePath, TargetPath, true);
         FFoundSpeechTexts.push_back({AFileSpecId, SourcePath, TargetPath});
@@ -345,7 +346,7 @@ void TVelmoProject::AddSourceRec(int AFileSpecId, const QString& SourcePath, con
 bool TVelmoProject::AcceptFileExt(const QString& SourcePath, const QString& TargetPath) const {
     if (IsFolderEntryPath(SourcePath))
         return true;
-    if (WordInList(HostExtOf(SourcePath), FOnlyExts))
+    if (WordInList(HostExtViewOf(SourcePath), FOnlyExts))
         return true;
     return FOnlyExtsNotRoot && (!TargetPath.contains(TargetSep) || FMultiLevelFolders == 0);
 }

@@ -1,7 +1,6 @@
 #include "TargetPaths.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -13,29 +12,57 @@
 #include "QelStrings.h"
 
 namespace {
-// Case-folded and sorted: a name's extension is folded once and looked up by halving.
-const std::vector<std::u16string>& TrackExtensions() {
-    static const std::vector<std::u16string> extensions = [] {
-        std::vector<std::u16string> words;
-        for (const QString& word : CaseFolded(AudioExtensionList() + u';' + VideoExtensionList()).split(u';'))
-            words.push_back(word.toStdU16String());
-        std::sort(words.begin(), words.end());
-        return words;
-    }();
-    return extensions;
-}
-
-bool IsTrackExtension(std::u16string_view folded) {
-    const std::vector<std::u16string>& list = TrackExtensions();
-    return std::binary_search(list.begin(), list.end(), folded, std::less<>());
-}
-
 char16_t FoldAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
 }
 
 char16_t FoldAsciiToLower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// An extension of one to seven plain ASCII characters as one number, its length above its
+// characters folded to lower case; 0 for any other.
+quint64 PackedExtension(std::u16string_view ext) {
+    if (ext.empty() || ext.size() > 7)
+        return 0;
+    quint64 key = ext.size();
+    for (const char16_t c : ext) {
+        if (c >= 0x80)
+            return 0;
+        key = key << 8 | FoldAsciiToLower(c);
+    }
+    return key;
+}
+
+// The audio and video extensions, case-folded and sorted for halving: packed where they can be
+// (every one, in practice), as texts otherwise.
+struct TTrackExtensions {
+    std::vector<quint64> Packed;
+    std::vector<std::u16string> Other;
+
+    bool Contains(std::u16string_view folded) const {
+        if (const quint64 key = PackedExtension(folded))
+            return std::binary_search(Packed.begin(), Packed.end(), key);
+        return std::binary_search(Other.begin(), Other.end(), folded, std::less<>());
+    }
+};
+
+const TTrackExtensions& TrackExtensions() {
+    static const TTrackExtensions extensions = [] {
+        TTrackExtensions list;
+        for (const QString& word :
+             CaseFolded(AudioExtensionList() + u';' + VideoExtensionList()).split(u';')) {
+            std::u16string text = word.toStdU16String();
+            if (const quint64 key = PackedExtension(text))
+                list.Packed.push_back(key);
+            else
+                list.Other.push_back(std::move(text));
+        }
+        std::sort(list.Packed.begin(), list.Packed.end());
+        std::sort(list.Other.begin(), list.Other.end());
+        return list;
+    }();
+    return extensions;
 }
 
 int CompareFolded(QStringView a, QStringView b) {
@@ -118,14 +145,11 @@ bool IsTrackName(QStringView name) {
     if (dot < 0 || name.indexOf(TargetSep, dot) >= 0)
         return false;
     const QStringView ext = name.mid(dot + 1);
-    // A short ASCII extension is folded in place; anything else the way Qt folds it.
-    std::array<char16_t, 8> buffer;
-    if (ext.size() > qsizetype(buffer.size()) ||
-        !std::all_of(ext.begin(), ext.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        return IsTrackExtension(CaseFolded(ext.toString()).toStdU16String());
-    std::transform(ext.begin(), ext.end(), buffer.begin(),
-                   [](QChar c) { return FoldAsciiToLower(c.unicode()); });
-    return IsTrackExtension(std::u16string_view(buffer.data(), std::size_t(ext.size())));
+    const std::u16string_view units(ext.utf16(), std::size_t(ext.size()));
+    // A short ASCII extension folds as it is packed; anything else is folded the way Qt folds it.
+    if (PackedExtension(units) != 0)
+        return TrackExtensions().Contains(units);
+    return TrackExtensions().Contains(CaseFolded(ext.toString()).toStdU16String());
 }
 
 QString DecName(const QString& x) {

@@ -11,12 +11,16 @@ QString NormalizeWordList(const QString& text) {
 }
 
 bool WordInList(const QString& name, const QString& list) {
+    return WordInList(QStringView(name), list);
+}
+
+bool WordInList(QStringView name, const QString& list) {
     if (list.isEmpty())
         return true;
     if (list == u"0")
         return false;
-    const QString word = name.startsWith(u'.') ? name.mid(1) : name;
+    const QStringView word = name.startsWith(u'.') ? name.mid(1) : name;
     if (word.isEmpty())
         return false;
-    return (u';' + list.toLower() + u';').contains(u';' + word.toLower() + u';');
+    return (u';' + list.toLower() + u';').contains(u';' + word.toString().toLower() + u';');
 }

@@ -9,3 +9,4 @@ QString NormalizeWordList(const QString& text);
 // Whether name (a leading "." ignored) is one of the words of a stored list, regardless of
 // letter case. An empty list holds every name, the list "0" none.
 bool WordInList(const QString& name, const QString& list);
+bool WordInList(QStringView name, const QString& list);
