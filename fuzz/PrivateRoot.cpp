@@ -60,19 +60,15 @@ QString TPrivateRoot::Allow() {
     return {};
 }
 
+// Half entered, paths would still reach the machine's folders: a run ends rather than go on.
 TPrivateRoot::TPrivateRoot(const QString& folder) {
-    if (MachineRoot < 0)
-        return;
     FWorking = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // Half entered, relative paths would still reach the machine's folders.
-    if (FWorking < 0 || ::chroot(QFile::encodeName(folder).constData()) != 0 || ::chdir("/") != 0)
+    if (MachineRoot < 0 || FWorking < 0 || ::chroot(QFile::encodeName(folder).constData()) != 0 ||
+        ::chdir("/") != 0)
         std::abort();
-    FEntered = true;
 }
 
 TPrivateRoot::~TPrivateRoot() {
-    if (!FEntered)
-        return;
     if (::fchdir(MachineRoot) != 0 || ::chroot(".") != 0 || ::fchdir(FWorking) != 0)
         std::abort();
     ::close(FWorking);

@@ -12,16 +12,13 @@ public:
     // before the process starts a thread; a user namespace cannot be entered after that.
     static QString Allow();
 
-    // Enters folder as root, when Allow succeeded; else changes nothing.
+    // Enters folder as root; Allow must have succeeded.
     explicit TPrivateRoot(const QString& folder);
     // Back to the machine's root and the working folder of before.
     ~TPrivateRoot();
     TPrivateRoot(const TPrivateRoot&) = delete;
     TPrivateRoot& operator=(const TPrivateRoot&) = delete;
 
-    bool Entered() const { return FEntered; }
-
 private:
     int FWorking = -1;
-    bool FEntered = false;
 };

@@ -12,8 +12,8 @@ namespace {
 // source folders, relative or absolute, can then only find that folder and this file.
 const QString ProjectFile = QStringLiteral("Fuzz.dnxcopy");
 
-QStringList LoadAndSave(const QString& folder, const QByteArray& bytes) {
-    const QString fileName = folder + u'/' + ProjectFile;
+QStringList LoadAndSave(const QByteArray& bytes) {
+    const QString fileName = u'/' + ProjectFile;
     QFile file(fileName);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
@@ -30,21 +30,18 @@ QByteArray FileBytes(const QStringList& lines) {
         bytes += line.toUtf8() + "\r\n";
     return bytes;
 }
+
+// Exit code of a program that cannot run here; ctest counts the corpus test as skipped.
+constexpr int CannotRunHere = 77;
 } // namespace
 
+// Inputs name any folder they like: without a private root they are not run at all.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const QString failure = TPrivateRoot::Allow();
     if (failure.isEmpty())
         return 0;
-#ifdef DNX_FUZZ_REPLAY
-    // The kept inputs are still checked where no private root is allowed, with their source
-    // folders looked up on the machine as they stand; new inputs never run that way.
-    std::fprintf(stderr, "no private root (%s): the inputs run in a temporary folder\n", qPrintable(failure));
-    return 0;
-#else
     std::fprintf(stderr, "no private root for the inputs: %s\n", qPrintable(failure));
-    std::exit(1);
-#endif
+    std::exit(CannotRunHere);
 }
 
 // Any bytes are a possible project file. Loading it must end without a fault, and what the
@@ -53,10 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool same = false;
     {
         const TPrivateRoot root(FuzzFolder());
-        const QString folder = root.Entered() ? QString() : FuzzFolder();
         const QStringList saved =
-            LoadAndSave(folder, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-        same = LoadAndSave(folder, FileBytes(saved)) == saved;
+            LoadAndSave(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        same = LoadAndSave(FileBytes(saved)) == saved;
     }
     // Outside the private root, so that the input that did this is kept where the run keeps them.
     if (!same)
