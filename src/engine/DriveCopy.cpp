@@ -38,6 +38,7 @@ void TDriveCopyThread::CopyProject() {
     const TVelmoProject& project = *FProject;
     SetState(dsCopying);
     ReportProgress();
+    CloseTargetFolder();
     LogMain(QStringLiteral("Copying project \"") + project.FProjectTitle + QStringLiteral("\" Totals: ") +
                 TotalsText(project.TargetFileCount(), project.FTargetDirCount),
             -1);
@@ -92,6 +93,10 @@ bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
         SetError(EINVAL);
         return false;
     }
+    // Files of one folder follow each other in the plan: the folder is walked once for them.
+    if (FTargetFolder.Valid() && FTargetFolderParts == *parts)
+        return true;
+    CloseTargetFolder();
     TFd current;
     if (const int error = FDest->OpenFolder({}, current)) {
         LogDevice(QStringLiteral("Open Dir \"") + DrivePath + u'"', -1, false);
@@ -117,6 +122,8 @@ bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
         }
         current = std::move(next);
     }
+    FTargetFolder = std::move(current);
+    FTargetFolderParts = *parts;
     return true;
 }
 
@@ -146,12 +153,24 @@ bool TDriveCopyThread::ShouldCopy(int index, bool targetExists) {
     }
 }
 
-int TDriveCopyThread::OpenTargetFolder(const QString& planned, TFd& folder, QString& name) const {
+int TDriveCopyThread::OpenTargetFolder(const QString& planned, int& folderFd, QString& name) {
     std::optional<QStringList> parts = TDestinationDir::SplitPlanned(planned);
     if (!parts || parts->isEmpty())
         return EINVAL;
     name = parts->takeLast();
-    return FDest->OpenFolder(*parts, folder);
+    if (!FTargetFolder.Valid() || FTargetFolderParts != *parts) {
+        CloseTargetFolder();
+        if (const int error = FDest->OpenFolder(*parts, FTargetFolder))
+            return error;
+        FTargetFolderParts = *parts;
+    }
+    folderFd = FTargetFolder.Get();
+    return 0;
+}
+
+void TDriveCopyThread::CloseTargetFolder() {
+    FTargetFolder = TFd();
+    FTargetFolderParts.clear();
 }
 
 bool TDriveCopyThread::CopyItem(const QString& label, int index) {
@@ -159,12 +178,12 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
     const TSourceRec& item = project.SourceItem(index);
     const QString source = item.SourcePath;
     const QString target = TargetText(item.DerivePath);
-    TFd folder;
+    int folder = -1;
     QString name;
     const int folderError = OpenTargetFolder(item.DerivePath, folder, name);
     struct stat info {};
     const bool exists =
-        folderError == 0 && FDest->StatEntry(folder.Get(), name, info) == 0 && !S_ISDIR(info.st_mode);
+        folderError == 0 && FDest->StatEntry(folder, name, info) == 0 && !S_ISDIR(info.st_mode);
     if (!ShouldCopy(index, exists)) {
         LogDevice(label + QStringLiteral(" \"") + source + QStringLiteral("\" -> \"") + target +
                       (project.FOverwriteFiles == 3
@@ -188,7 +207,7 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         return false;
     }
     TFd out;
-    int error = FDest->CreateFile(folder.Get(), name, out);
+    int error = FDest->CreateFile(folder, name, out);
     if (error == 0)
         error = CopyData(in.Get(), out.Get(), sourceInfo.st_size);
     if (error == 0) {

@@ -1,6 +1,7 @@
 #include "DriveThread.h"
 
 #include <exception>
+#include <utility>
 
 #include <QMetaObject>
 
@@ -46,25 +47,79 @@ void TDriveCopyThread::Detach() {
     Cancel();
 }
 
+namespace {
+// Log lines a job may have on their way before it waits for the main thread to catch up: the
+// bound on both the memory they take and the work one delivery gives the main thread.
+constexpr size_t MaxWaitingLines = 256;
+// Progress reports a second, at most: a bar needs no more, and each one rebuilds the row's texts.
+constexpr qint64 ProgressIntervalMs = 40;
+} // namespace
+
 void TDriveCopyThread::SyncRow(const std::function<void(IDriveRow&)>& call) {
     if (!Attached())
         return;
+    if (FProgressHeld)
+        PostProgress();
     // The row may have detached while the call waited in the queue: FRow is checked on the
-    // main thread, where it changes. No events are processed during the call. The handshake
-    // orders what each side wrote before the other reads it in terms the C++ memory model (and
-    // thread checkers) see; Qt's own wait gives the same order without saying so.
+    // main thread, where it changes. No events are processed during the call, and the lines
+    // posted before it reach the row first. The handshake orders what each side wrote before
+    // the other reads it in terms the C++ memory model (and thread checkers) see; Qt's own wait
+    // gives the same order without saying so.
     std::atomic<bool> rowTurn;
     rowTurn.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
         this,
         [this, &call, &rowTurn] {
             rowTurn.load(std::memory_order_acquire);
+            DeliverLines();
             if (FRow != nullptr)
                 call(*FRow);
             rowTurn.store(false, std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
     rowTurn.load(std::memory_order_acquire);
+}
+
+// Log lines are not waited for: they queue in order and one delivery at a time carries all
+// that wait, so a copy of many small files costs the main thread one wake-up per batch. Every
+// line arrives, in order with the calls that wait, all of them before ThreadDone.
+void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
+    bool post = false;
+    size_t waiting = 0;
+    {
+        const QMutexLocker lock(&FLinesLock);
+        FPendingLines.push_back({kind, line});
+        waiting = FPendingLines.size();
+        post = !std::exchange(FLinesPosted, true);
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, [this] { DeliverLines(); }, Qt::QueuedConnection);
+    if (FLinesWaited || waiting >= MaxWaitingLines)
+        SyncRow([](IDriveRow&) {});
+}
+
+void TDriveCopyThread::DeliverLines() {
+    std::vector<TPendingLine> lines;
+    {
+        const QMutexLocker lock(&FLinesLock);
+        lines.swap(FPendingLines);
+        FLinesPosted = false;
+    }
+    for (const TPendingLine& line : lines) {
+        if (FRow == nullptr)
+            return;
+        switch (line.Kind) {
+        case TLineKind::Device:
+            FRow->AddLogMessage(line.Text);
+            break;
+        case TLineKind::DeviceAppend:
+            FRow->AppendLogMessage(line.Text);
+            break;
+        case TLineKind::Main:
+            FRow->AddMainLogMessage(line.Text);
+            break;
+        }
+    }
 }
 
 void TDriveCopyThread::SetState(TDriveState state) {
@@ -82,13 +137,23 @@ void TDriveCopyThread::AddWarning(TDriveWarning warning) {
 }
 
 // Progress is not waited for: the latest figures wait for the main thread, with at most one
-// report on its way, so a fast copy of many small files cannot flood the main thread. Reports
-// reach the row in order with the log lines, all of them before ThreadDone.
+// report on its way and a few a second, so a fast copy of many small files cannot flood the
+// main thread. Figures held back go out before the next waited call and when the job ends.
 void TDriveCopyThread::ReportProgress() {
     if (!Attached())
         return;
     FPostedCount.store(ProgressCount + ProgressItemPart);
     FPostedTotal.store(ProgressTotal);
+    if (FProgressClock.isValid() && FProgressClock.elapsed() - FProgressPostedAt < ProgressIntervalMs) {
+        FProgressHeld = true;
+        return;
+    }
+    PostProgress();
+}
+
+void TDriveCopyThread::PostProgress() {
+    FProgressHeld = false;
+    FProgressPostedAt = FProgressClock.isValid() ? FProgressClock.elapsed() : 0;
     if (FProgressPosted.exchange(true))
         return;
     QMetaObject::invokeMethod(
@@ -119,19 +184,14 @@ void TDriveCopyThread::LogDevice(const QString& text, int code, bool append) {
     const QString line = StatusText(text, code);
     if (!Attached() || line.isEmpty())
         return;
-    SyncRow([&line, append](IDriveRow& row) {
-        if (append)
-            row.AppendLogMessage(line);
-        else
-            row.AddLogMessage(line);
-    });
+    PostLine(append ? TLineKind::DeviceAppend : TLineKind::Device, line);
 }
 
 void TDriveCopyThread::LogMain(const QString& text, int code) {
     const QString line = StatusText(text, code);
     if (!Attached() || line.isEmpty())
         return;
-    SyncRow([&line](IDriveRow& row) { row.AddMainLogMessage(line); });
+    PostLine(TLineKind::Main, line);
 }
 
 void TDriveCopyThread::LogMatch(const QString& text, bool ok) {
@@ -170,6 +230,7 @@ QString TDriveCopyThread::TotalsText(int files, int folders) const {
 }
 
 void TDriveCopyThread::run() {
+    FProgressClock.start();
     try {
         FDest = std::make_unique<TDestinationDir>(DrivePath);
         RunJob();
@@ -183,6 +244,10 @@ void TDriveCopyThread::run() {
         const QString message = QString::fromUtf8(e.what());
         SyncRow([&message](IDriveRow& row) { row.ShowThreadException(message); });
     }
+    if (FProgressHeld && Attached())
+        PostProgress();
+    // Nothing of the job may keep the destination busy once it ended: it may be ejected next.
+    CloseTargetFolder();
     FDest.reset();
 }
 

@@ -4,7 +4,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -48,6 +51,9 @@ public:
     // formats nothing; without a runner it formats nothing.
     void SetVolumeServices(IVolumeServices& volumes) { FVolumes = &volumes; }
     void SetFormatRunner(IFormatRunner& runner) { FFormatRunner = &runner; }
+    // Before Start: every log line waits until the row has it, so that what the main thread does
+    // on a line happens at that point of the job (tests that act on lines).
+    void SetLinesWaited() { FLinesWaited = true; }
 
 protected:
     void run() override;
@@ -59,6 +65,11 @@ private:
     void SetState(TDriveState state);
     void AddWarning(TDriveWarning warning);
     void ReportProgress();
+    void PostProgress();
+    enum class TLineKind { Device, DeviceAppend, Main };
+    void PostLine(TLineKind kind, const QString& line);
+    // Main thread: hands the waiting log lines to the row, in order.
+    void DeliverLines();
     void AdvanceProgress(qint64 units);
     void LogDevice(const QString& text, int code, bool append);
     void LogMain(const QString& text, int code);
@@ -127,8 +138,10 @@ private:
     bool IsDestinationRoot() const;
     // The stripped form of an MP3 source, once per entry; false when stripping leaves it as is.
     bool StrippedSource(int index);
-    // Opens the target of a planned file: its folder and last name; an error when refused.
-    int OpenTargetFolder(const QString& planned, TFd& folder, QString& name) const;
+    // Opens the folder of a planned file and gives its last name; an error when refused. The
+    // folder stays open for the files after it, until the next pass or the end of the job.
+    int OpenTargetFolder(const QString& planned, int& folderFd, QString& name);
+    void CloseTargetFolder();
 
     IDriveRow* FRow; // main thread only
     std::atomic<bool> FAttached{true};
@@ -137,10 +150,26 @@ private:
     std::atomic<qint64> FPostedCount{0};
     std::atomic<qint64> FPostedTotal{0};
     std::atomic<bool> FProgressPosted{false};
+    // Worker thread: when figures were last posted, and whether newer ones were held back.
+    QElapsedTimer FProgressClock;
+    qint64 FProgressPostedAt = 0;
+    bool FProgressHeld = false;
+    // Log lines on their way to the row, and whether a delivery is posted.
+    struct TPendingLine {
+        TLineKind Kind;
+        QString Text;
+    };
+    QMutex FLinesLock;
+    std::vector<TPendingLine> FPendingLines;
+    bool FLinesPosted = false;
+    bool FLinesWaited = false;
     IChunkIO* FChunkIO = &HostChunkIO();
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
     std::unique_ptr<TDestinationDir> FDest;
+    // The destination folder opened last, and its planned components.
+    TFd FTargetFolder;
+    QStringList FTargetFolderParts;
 
 public:
     // Fields read by tests and, after the end, by the row.

@@ -220,6 +220,7 @@ bool TDriveCopyThread::AnyDirOverlap() const {
 void TDriveCopyThread::VerifyPass() {
     const TVelmoProject& project = *FProject;
     SetState(dsVerifying);
+    CloseTargetFolder();
     LogMain(QStringLiteral("Verify drive ") + DrivePath + QStringLiteral(" Totals: ") +
                 TotalsText(FDriveFileCount, FDriveDirCount),
             -1);
@@ -301,10 +302,10 @@ bool TDriveCopyThread::VerifyItem(int index, bool log) {
 }
 
 bool TDriveCopyThread::CheckItemExists(int index, bool log, struct stat& info) {
-    TFd folder;
+    int folder = -1;
     QString name;
     const bool exists = OpenTargetFolder(FProject->SourceItem(index).DerivePath, folder, name) == 0 &&
-                        FDest->StatEntry(folder.Get(), name, info) == 0 && S_ISREG(info.st_mode);
+                        FDest->StatEntry(folder, name, info) == 0 && S_ISREG(info.st_mode);
     if (!exists && log)
         LogMatch(QStringLiteral("- does not exist"), false);
     return exists;
@@ -350,12 +351,12 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     const QString sourceHash =
         stripped ? project.SourceItem(index).StrippedHash : project.GetSourceFileHash(index);
     const qint64 count = stripped ? HashLimit(project.FVerifyFileHash) : project.BytesToCompare(index);
-    TFd folder;
+    int folder = -1;
     QString name;
     TFd file;
     int error = OpenTargetFolder(project.SourceItem(index).DerivePath, folder, name);
     if (error == 0)
-        error = FDest->OpenFileForRead(folder.Get(), name, file);
+        error = FDest->OpenFileForRead(folder, name, file);
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
     const QString targetHash = HashMedium(file.Get(), count, project.FHashMethod);

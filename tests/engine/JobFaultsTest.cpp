@@ -132,10 +132,12 @@ protected:
                 new TDriveCopyThread(row.get(), d.Path + '/', QString(), QString(), steps, FProject, 4096);
             if (d.IO != nullptr)
                 worker->SetChunkIO(*d.IO);
-            if (d.OnLine)
+            if (d.OnLine) {
+                worker->SetLinesWaited();
                 row->OnDeviceLine = [worker, r = row.get(), on = d.OnLine](const QString& line) {
                     on(*worker, *r, line);
                 };
+            }
             QObject::connect(worker, &QObject::destroyed, &loop, [&running, &loop] {
                 if (--running == 0)
                     loop.quit();
