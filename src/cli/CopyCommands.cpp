@@ -5,15 +5,13 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
-#include "DestinationHost.h"
 #include "DriveFrame.h"
 #include "DriveList.h"
 #include "DriveStateNames.h"
 #include "DriveUtils.h"
+#include "HeadlessDestinationHost.h"
 #include "HostServices.h"
 #include "IFormatRunner.h"
 #include "IVolumeServices.h"
@@ -88,39 +86,6 @@ std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName) {
 QString WithSeparator(const QString& path) {
     return path.endsWith(u'/') ? path : path + u'/';
 }
-
-// The application around the destination rows when the tool runs them: one open project, the
-// main log file, Standard mode, and the deletion question answered by --yes.
-class TCliDestinationHost : public IDestinationHost {
-public:
-    TCliDestinationHost(IVolumeServices& services, std::shared_ptr<TVelmoProject> project,
-                        const QString& logFile, bool yes)
-        : FServices(services), FFormats(CreateHostFormatRunner()), FProject(std::move(project)),
-          FLog(logFile), FYes(yes) {}
-
-    TMainLog& Log() { return FLog; }
-
-    IVolumeServices& VolumeServices() override { return FServices; }
-    IFormatRunner* FormatRunner() override { return FFormats.get(); }
-    QString ProgramVersion() override { return QStringLiteral(DNX_VERSION); }
-    QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return {FProject}; }
-    void AddMainLog(const QString& text) override { FLog.Add(text); }
-    void SetStandardMode() override {}
-    int AskYesNoCancel(const QString&) override { return FYes ? 6 : 7; }
-    void ShowErrorMessage(const QString& text) override {
-        WriteErr(QStringLiteral("dnxcopy-cli: %1\n").arg(text));
-    }
-    void CreateProject(const QString&, const QString&, const QString&) override {}
-    void ProjectIndicatorsChanged() override {}
-    void ShowOverallProgress(bool, int) override {}
-
-private:
-    IVolumeServices& FServices;
-    const std::unique_ptr<IFormatRunner> FFormats;
-    std::shared_ptr<TVelmoProject> FProject;
-    TMainLog FLog;
-    bool FYes;
-};
 
 // Empty when the path can take a job; else why not: it does not exist, does not answer, or is,
 // holds or lies inside a destination given before.
@@ -198,15 +163,6 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
     return text;
 }
 
-// Runs events until no row has a job.
-void WaitForJobs(const TDriveList& list) {
-    while (list.AnyJobRunning()) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
 int RunJobs(const QStringList& args, TJobKind kind) {
     const QString name = kind == jkCopy ? QStringLiteral("copy") : QStringLiteral("verify");
     TJobArguments parsed;
@@ -236,7 +192,12 @@ int RunJobs(const QStringList& args, TJobKind kind) {
         QDir().mkpath(UserDataDir());
         logFile = UserDataDir() + u'/' + TMainLog::FileNameFor(QDateTime::currentDateTime());
     }
-    TCliDestinationHost host(*services, project, logFile, parsed.Yes);
+    const std::unique_ptr<IFormatRunner> formats = CreateHostFormatRunner();
+    THeadlessDestinationHost host(*services, formats.get(), project, logFile, parsed.Yes,
+                                  QStringLiteral(DNX_VERSION));
+    host.OnErrorMessage = [](const QString& text) {
+        WriteErr(QStringLiteral("dnxcopy-cli: %1\n").arg(text));
+    };
     WriteErr(QStringLiteral("Main log: %1\n").arg(logFile));
     Settings().OperatingMode = 0;
     TDriveList list(host);

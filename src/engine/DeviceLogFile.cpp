@@ -13,9 +13,10 @@ int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStri
     TFd file;
     if (const int error = destination.CreateFile(destination.RootFd(), fileName, file))
         return error;
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toUtf8() + "\r\n";
+    // One conversion for the whole log: it runs on the main thread, and logs run to many lines.
+    const QByteArray text = lines.isEmpty()
+                                ? QByteArray()
+                                : (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     for (qsizetype done = 0; done < text.size();) {
         const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
         if (n < 0) {

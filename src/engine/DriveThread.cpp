@@ -93,7 +93,8 @@ void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
         post = !std::exchange(FLinesPosted, true);
     }
     if (post)
-        QMetaObject::invokeMethod(this, [this] { DeliverLines(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverLines(); }, Qt::QueuedConnection);
     if (FLinesWaited || waiting >= MaxWaitingLines)
         SyncRow([](IDriveRow&) {});
 }

@@ -10,8 +10,8 @@
 #include "DeviceLogFile.h"
 #include "IDriveRow.h"
 
-// A destination row without a window, for the command-line tool and the tests: it keeps the
-// state, the progress and both logs of one job. Main thread only.
+// A destination row without a window, for the tests: it keeps the state, the progress and both
+// logs of one job. Main thread only.
 class THeadlessDriveRow : public IDriveRow {
 public:
     explicit THeadlessDriveRow(const TDriveRowValues& values);
