@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -226,6 +227,39 @@ public:
         return ::write(fd, buffer, size);
     }
 };
+
+// Lines are not waited for one by one: a job with far more lines than may wait at once still
+// delivers every one, in the order written, and nothing after the row learnt that it ended.
+TEST_F(DriveJobTest, EveryLineArrivesInOrderBeforeTheEnd) {
+    QStringList planned;
+    for (int i = 0; i < 400; ++i) {
+        if (i % 150 == 0)
+            AddFolder(QString("Part %1\\").arg(i / 150));
+        planned << QString("Part %1\\%2.mp3").arg(i / 150).arg(i, 3, 10, QChar('0'));
+        AddFile(planned.last(), QByteArray::number(i));
+    }
+    const auto row = RunJob(CopyAndVerify);
+    ASSERT_EQ(row->State(), dsComplete) << Log(*row).toStdString();
+    const qsizetype linesAtEnd = row->DeviceLog().size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->DeviceLog().size(), linesAtEnd);
+
+    QStringList copied;
+    QStringList verified;
+    for (const QString& line : row->DeviceLog()) {
+        if (line.startsWith("Copy \""))
+            copied << line;
+        else if (line.startsWith("Verify: "))
+            verified << line;
+    }
+    ASSERT_EQ(copied.size(), planned.size());
+    ASSERT_EQ(verified.size(), planned.size());
+    for (int i = 0; i < planned.size(); ++i) {
+        const QString target = Dest() + '/' + QString(planned[i]).replace('\\', '/');
+        EXPECT_TRUE(copied[i].endsWith("-> \"" + target + "\" [OK]")) << copied[i].toStdString();
+        EXPECT_EQ(verified[i], "Verify: " + target + " [OK]");
+    }
+}
 
 TEST_F(DriveJobTest, CancelStopsTheCopyAndStillClassifies) {
     MakeBook();
