@@ -87,7 +87,7 @@ void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
     bool post = false;
     size_t waiting = 0;
     {
-        const QMutexLocker lock(&FLinesLock);
+        const std::lock_guard lock(FLinesLock);
         FPendingLines.push_back({kind, line});
         waiting = FPendingLines.size();
         post = !std::exchange(FLinesPosted, true);
@@ -102,7 +102,7 @@ void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
 void TDriveCopyThread::DeliverLines() {
     std::vector<TPendingLine> lines;
     {
-        const QMutexLocker lock(&FLinesLock);
+        const std::lock_guard lock(FLinesLock);
         lines.swap(FPendingLines);
         FLinesPosted = false;
     }

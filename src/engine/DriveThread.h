@@ -3,11 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -159,7 +159,7 @@ private:
         TLineKind Kind;
         QString Text;
     };
-    QMutex FLinesLock;
+    std::mutex FLinesLock;
     std::vector<TPendingLine> FPendingLines;
     bool FLinesPosted = false;
     bool FLinesWaited = false;

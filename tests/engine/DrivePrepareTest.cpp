@@ -374,7 +374,7 @@ TEST_F(DrivePrepareTest, FormatRefusals) {
         EXPECT_EQ(FDir.Read("dest0/old.mp3"), "old") << c.Name;
         EXPECT_FALSE(QFileInfo::exists(FDir.File("dest0/Book"))) << c.Name;
         EXPECT_EQ(FormatLimiter().RunningActions(), 0) << c.Name;
-        FVolumes = TFakeVolumeServices();
+        FVolumes.Clear();
         FRunner.ClearCalls();
         FRunner.OnMount = {};
         FProject->FFileSystem.clear();
@@ -411,10 +411,11 @@ TEST_F(DrivePrepareTest, LimiterHoldsItsMaximumWithJobsWaiting) {
         FRunner.PeakRunning = 0;
         FRows.clear();
         const int expected = maximum == 0 ? 3 : maximum;
-        for (int i = 0; i < 3; ++i) {
+        // Mounted before any job starts: the fake volumes are not to change under running jobs.
+        for (int i = 0; i < 3; ++i)
             MountStick(i);
+        for (int i = 0; i < 3; ++i)
             Start(FormatCopyVerify, i);
-        }
         const auto count = [this](TDriveState state) {
             return int(std::count_if(FRows.begin(), FRows.end(),
                                      [state](const auto& r) { return r->State() == state; }));
@@ -432,7 +433,7 @@ TEST_F(DrivePrepareTest, LimiterHoldsItsMaximumWithJobsWaiting) {
         EXPECT_EQ(FRunner.Started, 3) << maximum;
         EXPECT_EQ(count(dsComplete), 3) << maximum;
         EXPECT_EQ(FormatLimiter().RunningActions(), 0) << maximum;
-        FVolumes = TFakeVolumeServices();
+        FVolumes.Clear();
     }
 }
 
@@ -474,7 +475,7 @@ TEST_F(DrivePrepareTest, CancelDuringTheFormatWaitsForTheProgram) {
         EXPECT_EQ(FormatLimiter().RunningActions(), 0);
         FRunner.Started = 0;
         FRunner.ClearCalls();
-        FVolumes = TFakeVolumeServices();
+        FVolumes.Clear();
     }
 }
 
@@ -526,7 +527,7 @@ TEST_F(DrivePrepareTest, VolumeLabelAfterTheCopy) {
         EXPECT_EQ(FVolumes.Calls.filter("Label"),
                   c.Label ? QStringList{"Label " + Drive() + " \"" + c.Label + '"'} : QStringList())
             << c.FileSystem;
-        FVolumes = TFakeVolumeServices();
+        FVolumes.Clear();
     }
 }
 

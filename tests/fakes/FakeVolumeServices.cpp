@@ -1,6 +1,7 @@
 #include "FakeVolumeServices.h"
 
 #include <cerrno>
+#include <mutex>
 
 #include <QDir>
 
@@ -49,11 +50,13 @@ private:
 } // namespace
 
 TFakeVolume& TFakeVolumeServices::Mount(const TFakeVolume& volume) {
+    const std::lock_guard lock(FLock);
     FVolumes.push_back(volume);
     return FVolumes.back();
 }
 
 void TFakeVolumeServices::Unmount(const QString& mountPoint) {
+    const std::lock_guard lock(FLock);
     for (auto it = FVolumes.rbegin(); it != FVolumes.rend(); ++it)
         if (it->Mount.MountPoint == mountPoint) {
             FVolumes.erase(std::next(it).base());
@@ -62,11 +65,20 @@ void TFakeVolumeServices::Unmount(const QString& mountPoint) {
         }
 }
 
+void TFakeVolumeServices::Clear() {
+    const std::lock_guard lock(FLock);
+    FVolumes.clear();
+    FFolders.clear();
+    Calls.clear();
+}
+
 void TFakeVolumeServices::AddFolder(const QString& path) {
+    const std::lock_guard lock(FLock);
     FFolders.insert(QDir::cleanPath(path));
 }
 
 TFakeVolume& TFakeVolumeServices::MountSystemDisk() {
+    const std::lock_guard lock(FLock);
     TFakeVolume system;
     system.Mount = {QStringLiteral("/"), QStringLiteral("/dev/sda1"), 1, true};
     system.DriveType = dtFixed;
@@ -77,6 +89,7 @@ TFakeVolume& TFakeVolumeServices::MountSystemDisk() {
 }
 
 QList<TMountedVolume> TFakeVolumeServices::MountedVolumes() {
+    const std::lock_guard lock(FLock);
     QList<TMountedVolume> mounts;
     for (const TFakeVolume& volume : FVolumes)
         mounts.append(volume.Mount);
@@ -97,6 +110,7 @@ TFakeVolume* TFakeVolumeServices::VolumeOf(const QString& path) {
 }
 
 std::optional<TPathLocation> TFakeVolumeServices::Locate(const QString& path) {
+    const std::lock_guard lock(FLock);
     const TFakeVolume* volume = VolumeOf(path);
     if (!volume)
         return std::nullopt;
@@ -104,31 +118,37 @@ std::optional<TPathLocation> TFakeVolumeServices::Locate(const QString& path) {
 }
 
 quint16 TFakeVolumeServices::DriveType(const QString& path) {
+    const std::lock_guard lock(FLock);
     const TFakeVolume* volume = VolumeOf(path);
     return volume ? volume->DriveType : dtNoRootDir;
 }
 
 bool TFakeVolumeServices::IsSystemVolume(const QString& path) {
+    const std::lock_guard lock(FLock);
     const TFakeVolume* volume = VolumeOf(path);
     return volume && volume->System;
 }
 
 std::optional<TDiskFreeSpace> TFakeVolumeServices::DiskFreeSpace(const QString& path) {
+    const std::lock_guard lock(FLock);
     const TFakeVolume* volume = VolumeOf(path);
     return volume ? volume->FreeSpace : std::nullopt;
 }
 
 std::optional<TVolumeInformation> TFakeVolumeServices::VolumeInformation(const QString& path) {
+    const std::lock_guard lock(FLock);
     const TFakeVolume* volume = VolumeOf(path);
     return volume ? volume->Information : std::nullopt;
 }
 
 TUSBDetails TFakeVolumeServices::USBDetails(const QString& path) {
+    const std::lock_guard lock(FLock);
     const TFakeVolume* volume = VolumeOf(path);
     return volume ? volume->USB : TUSBDetails();
 }
 
 std::unique_ptr<IVolumeHandle> TFakeVolumeServices::OpenVolume(const QString& path) {
+    const std::lock_guard lock(FLock);
     TFakeVolume* volume = VolumeOf(path);
     Calls.append(QStringLiteral("Open ") + path);
     if (!volume)
@@ -138,6 +158,7 @@ std::unique_ptr<IVolumeHandle> TFakeVolumeServices::OpenVolume(const QString& pa
 }
 
 int TFakeVolumeServices::SetVolumeLabel(const QString& path, const QString& label) {
+    const std::lock_guard lock(FLock);
     TFakeVolume* volume = VolumeOf(path);
     Calls.append(QStringLiteral("Label ") + path + QStringLiteral(" \"") + label + u'"');
     if (!volume)

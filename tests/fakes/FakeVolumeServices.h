@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <mutex>
 
 #include <QList>
 #include <QSet>
@@ -25,6 +26,8 @@ struct TFakeVolume {
 
 // Volume services over an in-memory host: mounted volumes and folders that exist. A path lives
 // on the volume with the longest mount point above it. Records every volume operation in Calls.
+// Jobs ask from their own threads while a test changes the host on the main thread, as the real
+// host may: every call holds the lock.
 class TFakeVolumeServices : public IVolumeServices {
 public:
     // Mounts a volume; a later mount at the same point hides the earlier one.
@@ -32,6 +35,8 @@ public:
     // The mount point stays behind as a folder of the volume below it.
     void Unmount(const QString& mountPoint);
     void AddFolder(const QString& path);
+    // Forgets every volume, folder and call.
+    void Clear();
     // The machine's own disk at "/": fixed, ext4, carrying the system.
     TFakeVolume& MountSystemDisk();
 
@@ -50,6 +55,7 @@ public:
 private:
     TFakeVolume* VolumeOf(const QString& path);
 
+    std::recursive_mutex FLock;
     std::list<TFakeVolume> FVolumes; // stable addresses for the references Mount hands out
     QSet<QString> FFolders;
 };
