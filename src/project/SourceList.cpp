@@ -42,13 +42,13 @@ private:
     QElapsedTimer FSinceLast;
 };
 
-// Ends unsorted appending however the scan ends.
-class TAppendUnsorted {
+// Sets a flag for a step of the rebuild and clears it however the step ends.
+class TStepFlag {
 public:
-    explicit TAppendUnsorted(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TAppendUnsorted() { FFlag = false; }
-    TAppendUnsorted(const TAppendUnsorted&) = delete;
-    TAppendUnsorted& operator=(const TAppendUnsorted&) = delete;
+    explicit TStepFlag(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TStepFlag() { FFlag = false; }
+    TStepFlag(const TStepFlag&) = delete;
+    TStepFlag& operator=(const TStepFlag&) = delete;
 
 private:
     bool& FFlag;
@@ -89,11 +89,15 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
 
     bool result = true;
     {
-        const TAppendUnsorted appending(FAppendUnsorted);
+        const TStepFlag appending(FAppendUnsorted);
         FFoundSpeechTexts.clear();
-        for (int i = 0; i < int(FFileSpecList.size()); ++i)
-            if (!AddToSourceList(i, *FFileSpecList[i]))
-                result = false;
+        {
+            const TStepFlag scanning(FScanning);
+            for (int i = 0; i < int(FFileSpecList.size()); ++i)
+                if (!AddToSourceList(i, *FFileSpecList[i]))
+                    result = false;
+        }
+        IndexScannedTargets();
         AddFoundSpeechTexts();
         SortSourceList();
     }
@@ -127,6 +131,12 @@ void TVelmoProject::SortSourceList() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         FSourceList[i] = std::move(keyed[i].second);
+}
+
+void TVelmoProject::IndexScannedTargets() {
+    FPlannedTargets.reserve(qsizetype(FSourceList.size()));
+    for (const auto& rec : FSourceList)
+        FPlannedTargets.insert(CaseFolded(rec->TargetPath));
 }
 
 void TVelmoProject::AddFoundSpeechTexts() {
@@ -315,7 +325,8 @@ void TVelmoProject::AddSourceRec(int AFileSpecId, const QString& SourcePath, con
                                  bool ExactTarget, bool Injected) {
     auto rec = std::make_unique<TSourceRec>(AFileSpecId, SourcePath, TargetPath, FileSize, FileTime, FileHash,
                                             ExactTarget, Injected);
-    FPlannedTargets.insert(CaseFolded(TargetPath));
+    if (!FScanning)
+        FPlannedTargets.insert(CaseFolded(TargetPath));
     if (FAppendUnsorted) {
         FLastInsertIndex = int(FSourceList.size());
         FSourceList.push_back(std::move(rec));

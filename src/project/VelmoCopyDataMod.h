@@ -399,6 +399,7 @@ private:
     void SortSourceList();
     void LoadAnnouncementLists();
     void RunInjectionWalk(const std::function<void(int)>& progress);
+    void IndexScannedTargets();
     void AddFoundSpeechTexts();
     // Moves the held entries that sort before TargetPath to the end of the list.
     void PlaceWalkAhead(const QString& TargetPath);
@@ -441,8 +442,10 @@ private:
     // change while the plan is built, and the scan asks for every file.
     QStringList FScanAutoCopyRecords;
     // The case-folded TargetPath of every entry added since the rebuild began, so that a clip is
-    // never planned twice for one target.
+    // never planned twice for one target. The scan's entries are added at once when it ends
+    // (nothing asks before): a set that grew with a large scan would be rebuilt again and again.
     QSet<QString> FPlannedTargets;
+    bool FScanning = false;
     // Where AddSourceRec put its last entry (beyond the walked entry when it held it back).
     int FLastInsertIndex = -1;
     // While the injection walk runs, the list holds the entries before the walked one, in order,
