@@ -153,16 +153,21 @@ void TVelmoProject::UpdateTargetList() {
             // Copied only when it changes: most entries share the folder of the one before.
             if (folderPart != lastFolder)
                 lastFolder = folderPart.toString();
-            QString name = e.TargetPath.mid(nameStart);
-            if (IsTrackName(name)) {
+            const QStringView name = QStringView(e.TargetPath).mid(nameStart);
+            const bool track = IsTrackName(name);
+            if (track)
                 nameN = AdvanceSequence(nameN);
-                if (FSequenceFileNames) {
-                    const QString old = name;
-                    name = NumberFileName(ids.Dir1, ids.Dir2, ids.Dir3, nameN, name, style);
-                    fileRenames.Note(old, name);
-                }
+            if (track && FSequenceFileNames) {
+                const QString old = name.toString();
+                const QString numbered = NumberFileName(ids.Dir1, ids.Dir2, ids.Dir3, nameN, old, style);
+                fileRenames.Note(old, numbered);
+                final = JoinTargetPath(cur, numbered);
+            } else if (cur == folderPart) {
+                // The layout keeps the entry's folder and name: the path is its own, shared.
+                final = e.TargetPath;
+            } else {
+                final = JoinTargetPath(cur, name.toString());
             }
-            final = JoinTargetPath(cur, name);
         }
 
         const QString finalKey = CaseFolded(final);
