@@ -187,11 +187,12 @@ void TVelmoProject::UpdateTargetList() {
         e.Dir2Id = ids.Dir2;
         e.Dir3Id = ids.Dir3;
         e.NameId = nameN;
-        const QStringView finalName = QStringView(final).mid(final.lastIndexOf(TargetSep) + 1);
+        const qsizetype finalSep = final.lastIndexOf(TargetSep);
+        const QStringView finalName = QStringView(final).mid(finalSep + 1);
         // The folder part without its trailing backslash; "" in the root.
-        AddSourceDir(final.left(std::max<qsizetype>(final.lastIndexOf(TargetSep), 0)), ids.Dir1, ids.Dir2,
-                     ids.Dir3, false, !finalName.isEmpty() && !e.Duplicate,
-                     IsTrackName(finalName) && !e.Duplicate, e.FileSize);
+        AddSourceDir(final.left(std::max<qsizetype>(finalSep, 0)), ids.Dir1, ids.Dir2, ids.Dir3, false,
+                     !finalName.isEmpty() && !e.Duplicate, IsTrackName(finalName) && !e.Duplicate,
+                     e.FileSize);
     }
     if (folderRenames.Count() > 0)
         ReportMessage(FormatMesg(1908, {folderRenames.Count(), folderRenames.FirstPair()}));

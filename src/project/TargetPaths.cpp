@@ -124,19 +124,17 @@ std::string TargetSortKey(QStringView path) {
     const qsizetype folder = path.lastIndexOf(TargetSep) + 1;
     // Each code unit high byte first, so that comparing bytes compares code units.
     std::string key(std::size_t(2 * (path.size() + 1)), '\0');
-    std::size_t at = 0;
-    const auto put = [&](char16_t c) {
-        key[at++] = char(c >> 8);
-        key[at++] = char(c & 0xFF);
+    char* at = key.data();
+    const auto put = [&at](char16_t c) {
+        *at++ = char(c >> 8);
+        *at++ = char(c & 0xFF);
     };
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        // A folder part that is a prefix of another sorts first: nothing sorts below this mark.
-        if (i == folder)
-            put(u'\0');
+    for (qsizetype i = 0; i < folder; ++i)
         put(FoldAscii(path[i].unicode()));
-    }
-    if (folder == path.size())
-        put(u'\0');
+    // A folder part that is a prefix of another sorts first: nothing sorts below this mark.
+    put(u'\0');
+    for (qsizetype i = folder; i < path.size(); ++i)
+        put(FoldAscii(path[i].unicode()));
     return key;
 }
 
