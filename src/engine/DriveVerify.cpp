@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <future>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,6 +27,9 @@
 #include "VelmoCopyDataMod.h"
 
 namespace {
+
+// Bytes from which the source and the destination of a file are hashed at the same time.
+constexpr qint64 ParallelHashBytes = 1024 * 1024;
 
 const QStringList PlayerDataFiles = {"music.lib", "music.sec", "settings.dat", "temp.dat", "time.dat"};
 
@@ -348,9 +352,13 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     if (project.FVerifyFileHash == 0 || project.BytesToCompare(index) == 0)
         return true;
     const bool stripped = StrippedSource(index);
-    const QString sourceHash =
-        stripped ? project.SourceItem(index).StrippedHash : project.GetSourceFileHash(index);
     const qint64 count = stripped ? HashLimit(project.FVerifyFileHash) : project.BytesToCompare(index);
+    // A big source is hashed on another core while this one reads the destination back.
+    std::future<QString> sourceHashing;
+    const qint64 bytes = count < 0 ? project.SourceItem(index).FileSize : count;
+    if (!stripped && bytes >= ParallelHashBytes)
+        sourceHashing =
+            std::async(std::launch::async, [&project, index] { return project.GetSourceFileHash(index); });
     int folder = -1;
     QString name;
     TFd file;
@@ -360,6 +368,9 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
     const QString targetHash = HashMedium(file.Get(), count, project.FHashMethod);
+    const QString sourceHash = sourceHashing.valid() ? sourceHashing.get()
+                               : stripped            ? project.SourceItem(index).StrippedHash
+                                                     : project.GetSourceFileHash(index);
     const bool ok = targetHash == sourceHash;
     if (!ok && log)
         LogMatch(QStringLiteral("- has different file content") + project.BytesExplain() +

@@ -110,6 +110,8 @@ TEST_F(DriveJobTest, CopyThenVerifyEndsComplete) {
 // Each damage of a good copy fails verification with its own text.
 TEST_F(DriveJobTest, DamagedDestinationsFailWithTheirText) {
     MakeBook();
+    // Big enough for its source and destination to be hashed at the same time.
+    AddFile("Book\\03 Big.mp3", QByteArray(1536 * 1024, 'c'));
     struct TCase {
         const char* Name;
         std::function<void(const QString& dest)> Damage;
@@ -124,6 +126,14 @@ TEST_F(DriveJobTest, DamagedDestinationsFailWithTheirText) {
              f.write("x");
          },
          "- has different file content Source="},
+        {"changed byte of a big file",
+         [](const QString& d) {
+             QFile f(d + "/Book/03 Big.mp3");
+             f.open(QIODevice::ReadWrite);
+             f.seek(1200000);
+             f.write("x");
+         },
+         "03 Big.mp3 - has different file content Source="},
         {"truncated", [](const QString& d) { QFile::resize(d + "/Book/02 Two.mp3", 10); },
          "- is wrong size (10 instead of 5000 bytes) [UNMATCHED]"},
         {"wrong time",
