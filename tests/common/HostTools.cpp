@@ -2,23 +2,93 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+
+extern char** environ;
+
+namespace {
+// What a run of a program wrote and how it ended.
+struct TToolRun {
+    QString Failure; // empty when it ran and exited with 0
+    QByteArray Output;
+};
+
+QByteArray ReadAll(int fd) {
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            return bytes;
+    }
+}
+
+// Spawned, not started through QProcess: after a QProcess child the thread sanitizer misses
+// later hand-overs between this process's threads (Qt is not built with it) and reports races
+// that are not there.
+TToolRun Spawn(const QString& program, const QStringList& arguments) {
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return {program + QStringLiteral(" did not run: ") + QString::fromLocal8Bit(std::strerror(errno)),
+                {}};
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        const QString failure =
+            program + QStringLiteral(" did not run: ") + QString::fromLocal8Bit(std::strerror(errno));
+        ::close(out[0]);
+        ::close(out[1]);
+        return {failure, {}};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        return {program + QStringLiteral(" did not run: ") + QString::fromLocal8Bit(std::strerror(spawned)),
+                {}};
+    }
+    // The tools used here write little: one pipe cannot fill while the other is read.
+    TToolRun run{{}, ReadAll(out[0])};
+    const QByteArray errors = ReadAll(err[0]);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.Failure = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(errors).trimmed();
+    return run;
+}
+} // namespace
 
 QString RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return program + QStringLiteral(" did not run: ") + process.errorString();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return program + QStringLiteral(" failed: ") +
-               QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    return {};
+    return Spawn(program, arguments).Failure;
 }
 
 QString MakeImage(const TTempDir& dir, const QString& name, int mebibytes) {
@@ -47,12 +117,11 @@ QString TMountedImage::Format(const QString& mkfs, const QStringList& arguments,
 }
 
 QString TMountedImage::AttachLoop() {
-    QProcess process;
-    process.start(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), FImage});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("no loop device: ") +
-               QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    FLoop = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    const TToolRun run =
+        Spawn(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), FImage});
+    if (!run.Failure.isEmpty())
+        return QStringLiteral("no loop device: ") + run.Failure;
+    FLoop = QString::fromLocal8Bit(run.Output).trimmed();
     return {};
 }
 
