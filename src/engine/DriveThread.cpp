@@ -1,11 +1,7 @@
 #include "DriveThread.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <utility>
-
-#include <sys/resource.h>
 
 #include <QMetaObject>
 
@@ -57,8 +53,6 @@ namespace {
 constexpr size_t MaxWaitingLines = 256;
 // Progress reports a second, at most: a bar needs no more, and each one rebuilds the row's texts.
 constexpr qint64 ProgressIntervalMs = 40;
-// How much lower than the program a job's thread runs.
-constexpr int WorkerNiceness = 5;
 } // namespace
 
 void TDriveCopyThread::SyncRow(const std::function<void(IDriveRow&)>& call) {
@@ -237,13 +231,6 @@ QString TDriveCopyThread::TotalsText(int files, int folders) const {
 }
 
 void TDriveCopyThread::run() {
-    // Jobs yield the processor to the main thread, which must stay responsive however many run;
-    // between themselves they share as before. On Linux the nice value set here is this
-    // thread's own. Best effort: a refusal changes nothing else.
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, 0, std::min(nice + WorkerNiceness, 19));
     FProgressClock.start();
     try {
         FDest = std::make_unique<TDestinationDir>(DrivePath);
