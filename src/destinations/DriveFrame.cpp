@@ -1,7 +1,9 @@
 #include "DriveFrame.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -104,6 +106,8 @@ TDriveFrame::TDriveFrame(TDriveList& list, const QString& ADrive, bool AConnecta
     FChangeDelay.setSingleShot(true);
     connect(&FChangeDelay, &QTimer::timeout, this, &TDriveFrame::ChangeNotification);
     connect(&JvChangeNotify1, &QFileSystemWatcher::directoryChanged, this, [this] { FChangeDelay.start(); });
+    FLogSaveCheck.setInterval(20);
+    connect(&FLogSaveCheck, &QTimer::timeout, this, &TDriveFrame::CheckDeviceLogSaved);
 
     fConfirmedDeletes = -1;
     fConnectState = AConnectable ? csConnectable : csDisabled;
@@ -580,7 +584,7 @@ void TDriveFrame::RefreshAssignment() {
 // ---- Jobs.
 
 void TDriveFrame::StartCopy(int Preconfirmed) {
-    if (fThread)
+    if (JobRunning())
         return;
     fConfirmedDeletes = Preconfirmed;
     ExecuteCopyCommands();
@@ -652,7 +656,7 @@ void TDriveFrame::ExecuteCommands() {
     fDriveWarnings = {};
     if (USBModelMismatch() || USBSizeMismatch())
         AddDriveWarning(dwProjectMismatch);
-    if (fDriveSize > 0 && !fThread && CheckOkToProceed()) {
+    if (fDriveSize > 0 && !JobRunning() && CheckOkToProceed()) {
         if (fConfirmedDeletes == 7)
             fExecStates = WithoutClearing(fExecStates);
         StopWatching();
@@ -780,9 +784,42 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
     const QString rule(16, u'-');
     AddMainLogMessage(rule + CRLF + QStringLiteral("Drive ") + fDrive + QStringLiteral(" information:") +
                       CRLF + GetDriveInfo(true, true) + CRLF + CRLF + GetUsageInfo(true, true) + CRLF + rule);
+    const bool eject = copied && fProject && fDriveState == dsComplete && fProject->FEjectAfterCopy;
     if (copied && fProject && Settings().LogToDevice)
-        SaveDeviceLogOnDrive();
-    if (copied && fProject && fDriveState == dsComplete && fProject->FEjectAfterCopy) {
+        SaveDeviceLogOnDrive(eject);
+    else
+        AfterJob(eject);
+    emit Changed();
+}
+
+// The log is written away from the main thread: it may run to many thousand lines and a slow
+// medium may take long to confirm it. The row counts as busy until then.
+void TDriveFrame::SaveDeviceLogOnDrive(bool ejectAfter) {
+    FSavingLog = true;
+    FEjectAfterLog = ejectAfter;
+    FLogSave = std::make_shared<TLogSave>();
+    std::thread([save = FLogSave, drive = fDrive, name = DeviceLogFileName(fProject->FProjectTitle),
+                 lines = FDeviceLog] {
+        save->Error = SaveDeviceLog(drive, name, lines);
+        save->Done.store(true, std::memory_order_release);
+    }).detach();
+    FLogSaveCheck.start();
+}
+
+void TDriveFrame::CheckDeviceLogSaved() {
+    if (!FLogSave->Done.load(std::memory_order_acquire))
+        return;
+    FLogSaveCheck.stop();
+    FSavingLog = false;
+    if (FLogSave->Error != 0)
+        AddMainLogMessage(QStringLiteral("Unable to write Log file to Drive ") + fDrive +
+                          QStringLiteral(" [FAILED]"));
+    AfterJob(FEjectAfterLog);
+    emit Changed();
+}
+
+void TDriveFrame::AfterJob(bool eject) {
+    if (eject) {
         if (DriveIsCloseable())
             CloseDrive();
         else
@@ -790,13 +827,6 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
     } else {
         Timer2.start();
     }
-    emit Changed();
-}
-
-void TDriveFrame::SaveDeviceLogOnDrive() {
-    if (SaveDeviceLog(fDrive, DeviceLogFileName(fProject->FProjectTitle), FDeviceLog) != 0)
-        AddMainLogMessage(QStringLiteral("Unable to write Log file to Drive ") + fDrive +
-                          QStringLiteral(" [FAILED]"));
 }
 
 void TDriveFrame::CloseDrive() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QDateTime>
@@ -55,7 +56,8 @@ public:
     qint64 ProjectSizeOnDisk() const { return fProjectSizeOnDisk; }
     qint64 ProgressCount() const { return FProgressCount; }
     qint64 ProgressTotal() const { return FProgressTotal; }
-    bool JobRunning() const { return !fThread.isNull(); }
+    // A job runs, or the device log of the one that ended is still being written.
+    bool JobRunning() const { return !fThread.isNull() || FSavingLog; }
     // The destination is watched for changes of its files and folders.
     bool Watching() const { return !JvChangeNotify1.directories().isEmpty(); }
     // The worker of the running job, or null.
@@ -184,7 +186,10 @@ private:
     void ShowThreadException(const QString& message);
     TDriveRowValues FinalPassValues() const;
     bool JobIsStale() const;
-    void SaveDeviceLogOnDrive();
+    void SaveDeviceLogOnDrive(bool ejectAfter);
+    void CheckDeviceLogSaved();
+    // After a job and its device log: the row ejects its drive or starts watching it again.
+    void AfterJob(bool eject);
     void Timer1Timer();
     void Timer2Timer();
     void StartWatching();
@@ -249,4 +254,14 @@ private:
     QTimer Timer2;
     QTimer FChangeDelay;
     QFileSystemWatcher JvChangeNotify1;
+    // The device log being written for the job that ended, by a thread of its own that shares
+    // this with the row; the row looks for the outcome now and then.
+    struct TLogSave {
+        int Error = 0; // set before Done
+        std::atomic<bool> Done{false};
+    };
+    std::shared_ptr<TLogSave> FLogSave;
+    QTimer FLogSaveCheck;
+    bool FSavingLog = false;
+    bool FEjectAfterLog = false;
 };

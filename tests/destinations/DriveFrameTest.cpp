@@ -66,6 +66,24 @@ TEST_F(DriveFrameTest, CopyEndsCompleteAndSavesTheDeviceLogOnTheDrive) {
     EXPECT_TRUE(FHost.Questions.isEmpty());
 }
 
+// The device log is written after the job, away from the main thread; a log that cannot be
+// written (here a link planted in its place, never followed) is reported once it failed.
+TEST_F(DriveFrameTest, AnUnwritableDeviceLogIsReported) {
+    const auto book = MakeBook();
+    Settings().LogToDevice = true;
+    const QString stick = Stick("e", qint64(8) << 30);
+    const QString elsewhere = FDir.Write("elsewhere.txt", "kept");
+    ASSERT_TRUE(QFile::link(elsewhere, stick + "DNXCopy Book.log"));
+    TDriveFrame* row = FList->CreateFrame(stick, 1);
+    row->SetProject(book);
+    WaitIdle(row);
+    row->CopyActionClick();
+    WaitIdle(row);
+    EXPECT_TRUE(FHost.MainLog.contains("Unable to write Log file to Drive " + stick + " [FAILED]"))
+        << Joined(FHost.MainLog).toStdString();
+    EXPECT_EQ(FDir.Read("elsewhere.txt"), "kept");
+}
+
 TEST_F(DriveFrameTest, FailedStepEndsFailedAndAPulledDriveIsLost) {
     const auto book = MakeBook();
     const QString stick = Stick("e", qint64(8) << 30);
