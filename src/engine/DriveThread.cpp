@@ -51,7 +51,8 @@ namespace {
 // Log lines a job may have on their way before it waits for the main thread to catch up: the
 // bound on both the memory they take and the work one delivery gives the main thread.
 constexpr size_t MaxWaitingLines = 256;
-// Progress reports a second, at most: a bar needs no more, and each one rebuilds the row's texts.
+// The least time between two progress reports: a bar needs no more, and each report rebuilds the
+// row's texts.
 constexpr qint64 ProgressIntervalMs = 40;
 } // namespace
 
