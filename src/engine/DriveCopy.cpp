@@ -66,6 +66,7 @@ void TDriveCopyThread::CopyProject() {
         SetError(error);
         return;
     }
+    FCopyFlushed = true;
     if (project.FSourceFileSize > 0) {
         const qint64 elapsedMs = start.msecsTo(QDateTime::currentDateTime());
         QString line = QStringLiteral("Copied ") + SizeText(project.FSourceFileSize) +

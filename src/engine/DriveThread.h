@@ -215,6 +215,8 @@ private:
     bool FFormatted = false;
     // A refusal ended the job: the destination is neither scanned nor classified.
     bool FRefused = false;
+    // The copy pass ended by flushing the destination.
+    bool FCopyFlushed = false;
     // Planned file paths and every planned folder with its trailing separator, lower-cased.
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;

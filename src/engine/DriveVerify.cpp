@@ -228,8 +228,9 @@ void TDriveCopyThread::VerifyPass() {
     LogMain(QStringLiteral("Verify drive ") + DrivePath + QStringLiteral(" Totals: ") +
                 TotalsText(FDriveFileCount, FDriveDirCount),
             -1);
-    // What the job wrote must be on the medium before it is read back.
-    if (const int error = FDest->SyncAll()) {
+    // What was written must be on the medium before it is read back; a copy pass that just
+    // flushed wrote nothing since that the read-back looks at.
+    if (const int error = FCopyFlushed ? 0 : FDest->SyncAll()) {
         SetError(error);
         return;
     }
