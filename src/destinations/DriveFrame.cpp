@@ -795,7 +795,6 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
 // The log is written away from the main thread: it may run to many thousand lines and a slow
 // medium may take long to confirm it. The row counts as busy until then.
 void TDriveFrame::SaveDeviceLogOnDrive(bool ejectAfter) {
-    FSavingLog = true;
     FEjectAfterLog = ejectAfter;
     FLogSave = std::make_shared<TLogSave>();
     std::thread([save = FLogSave, drive = fDrive, name = DeviceLogFileName(fProject->FProjectTitle),
@@ -810,8 +809,9 @@ void TDriveFrame::CheckDeviceLogSaved() {
     if (!FLogSave->Done.load(std::memory_order_acquire))
         return;
     FLogSaveCheck.stop();
-    FSavingLog = false;
-    if (FLogSave->Error != 0)
+    const int error = FLogSave->Error;
+    FLogSave.reset();
+    if (error != 0)
         AddMainLogMessage(QStringLiteral("Unable to write Log file to Drive ") + fDrive +
                           QStringLiteral(" [FAILED]"));
     AfterJob(FEjectAfterLog);

@@ -57,7 +57,7 @@ public:
     qint64 ProgressCount() const { return FProgressCount; }
     qint64 ProgressTotal() const { return FProgressTotal; }
     // A job runs, or the device log of the one that ended is still being written.
-    bool JobRunning() const { return !fThread.isNull() || FSavingLog; }
+    bool JobRunning() const { return !fThread.isNull() || FLogSave != nullptr; }
     // The destination is watched for changes of its files and folders.
     bool Watching() const { return !JvChangeNotify1.directories().isEmpty(); }
     // The worker of the running job, or null.
@@ -255,13 +255,12 @@ private:
     QTimer FChangeDelay;
     QFileSystemWatcher JvChangeNotify1;
     // The device log being written for the job that ended, by a thread of its own that shares
-    // this with the row; the row looks for the outcome now and then.
+    // this with the row; the row looks for the outcome now and then. None when no log is written.
     struct TLogSave {
         int Error = 0; // set before Done
         std::atomic<bool> Done{false};
     };
     std::shared_ptr<TLogSave> FLogSave;
     QTimer FLogSaveCheck;
-    bool FSavingLog = false;
     bool FEjectAfterLog = false;
 };
