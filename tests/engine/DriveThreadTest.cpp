@@ -22,7 +22,6 @@
 #include "HeadlessDriveRow.h"
 #include "PlannedEntries.h"
 #include "Mp3Utils.h"
-#include "QelTranslate.h"
 #include "TempDir.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
@@ -36,14 +35,8 @@ protected:
     std::shared_ptr<TVelmoProject> FProject = std::make_shared<TVelmoProject>("Test Book");
 
     DriveJobTest() {
-        const QString english = QStringLiteral(DNX_SOURCE_DIR "/data/English.lng");
-        OpenLanguageFile(english, english);
-        Settings().LogToDevice = true;
+        UseCheckedJobDefaults(*FProject);
         QDir().mkpath(Dest());
-        FProject->FInitializeDrive = 2;
-        FProject->FVerifyFileHash = 3;
-        FProject->FVerifyFileTime = true;
-        FProject->FOverwriteFiles = 2;
     }
 
     QString Dest() const { return FDir.File("dest"); }

@@ -22,7 +22,6 @@
 #include "HostTools.h"
 #include "IVolumeServices.h"
 #include "PlannedEntries.h"
-#include "QelTranslate.h"
 #include "TempDir.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
@@ -87,13 +86,7 @@ protected:
     std::shared_ptr<TVelmoProject> FProject = std::make_shared<TVelmoProject>("Fault Book");
 
     JobFaultsTest() {
-        const QString english = QStringLiteral(DNX_SOURCE_DIR "/data/English.lng");
-        OpenLanguageFile(english, english);
-        Settings().LogToDevice = true;
-        FProject->FInitializeDrive = 2;
-        FProject->FVerifyFileHash = 3;
-        FProject->FVerifyFileTime = true;
-        FProject->FOverwriteFiles = 2;
+        UseCheckedJobDefaults(*FProject);
         AddFolder("Book\\");
         AddFile("Book\\01 One.mp3", QByteArray(70000, 'a'));
         AddFile("Book\\02 Two.mp3", QByteArray(50000, 'b'));

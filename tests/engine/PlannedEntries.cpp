@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 #include "QelDateTime.h"
+#include "QelTranslate.h"
 #include "TempDir.h"
+#include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
 
 void AddPlannedFile(TVelmoProject& project, const TTempDir& dir, const QString& planned,
@@ -25,4 +27,14 @@ void AddPlannedFolder(TVelmoProject& project, const QString& planned) {
     item->DerivePath = planned;
     project.FSourceList.push_back(std::move(item));
     project.FTargetDirCount += 1;
+}
+
+void UseCheckedJobDefaults(TVelmoProject& project) {
+    const QString english = QStringLiteral(DNX_SOURCE_DIR "/data/English.lng");
+    OpenLanguageFile(english, english);
+    Settings().LogToDevice = true;
+    project.FInitializeDrive = 2;
+    project.FVerifyFileHash = 3;
+    project.FVerifyFileTime = true;
+    project.FOverwriteFiles = 2;
 }

@@ -11,3 +11,7 @@ class TVelmoProject;
 void AddPlannedFile(TVelmoProject& project, const TTempDir& dir, const QString& planned,
                     const QByteArray& bytes);
 void AddPlannedFolder(TVelmoProject& project, const QString& planned);
+
+// What most job tests start from: English texts, device logs written, and a project that deletes
+// everything first, checks whole files and their times, and always replaces files.
+void UseCheckedJobDefaults(TVelmoProject& project);
