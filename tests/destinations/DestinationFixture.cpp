@@ -92,6 +92,14 @@ void DestinationTest::WaitIdle(const TDriveFrame* frame) {
     WaitUntil([&guard] { return guard.isNull() || !guard->JobRunning(); });
 }
 
+TDriveFrame* DestinationTest::AttachedRow(const QString& drive,
+                                          const std::shared_ptr<TVelmoProject>& project) {
+    TDriveFrame* row = FList->CreateFrame(drive, 1);
+    row->SetProject(project);
+    WaitIdle(row);
+    return row;
+}
+
 bool DestinationTest::Holds(const QString& drive, const QString& relative) const {
     return QFile::exists(drive + relative);
 }

@@ -31,6 +31,8 @@ protected:
     // Runs events until the condition holds.
     static void WaitUntil(const std::function<bool()>& done);
     static void WaitIdle(const TDriveFrame* frame);
+    // A new row for the drive, attached to the project, once the check that attaching starts ended.
+    TDriveFrame* AttachedRow(const QString& drive, const std::shared_ptr<TVelmoProject>& project);
     bool Holds(const QString& drive, const QString& relative) const;
 
 public:

@@ -48,9 +48,7 @@ TEST_F(DriveFrameTest, CopyEndsCompleteAndSavesTheDeviceLogOnTheDrive) {
     const auto book = MakeBook();
     Settings().LogToDevice = true;
     const QString stick = Stick("e", qint64(8) << 30);
-    TDriveFrame* row = FList->CreateFrame(stick, 1);
-    row->SetProject(book);
-    WaitIdle(row);
+    TDriveFrame* row = AttachedRow(stick, book);
     row->CopyActionClick();
     EXPECT_TRUE(row->JobRunning());
     EXPECT_TRUE(row->Executing() || row->DriveState() == dsEmpty);
@@ -74,9 +72,7 @@ TEST_F(DriveFrameTest, AnUnwritableDeviceLogIsReported) {
     const QString stick = Stick("e", qint64(8) << 30);
     const QString elsewhere = FDir.Write("elsewhere.txt", "kept");
     ASSERT_TRUE(QFile::link(elsewhere, stick + "DNXCopy Book.log"));
-    TDriveFrame* row = FList->CreateFrame(stick, 1);
-    row->SetProject(book);
-    WaitIdle(row);
+    TDriveFrame* row = AttachedRow(stick, book);
     row->CopyActionClick();
     WaitIdle(row);
     EXPECT_TRUE(FHost.MainLog.contains("Unable to write Log file to Drive " + stick + " [FAILED]"))
@@ -87,9 +83,7 @@ TEST_F(DriveFrameTest, AnUnwritableDeviceLogIsReported) {
 TEST_F(DriveFrameTest, FailedStepEndsFailedAndAPulledDriveIsLost) {
     const auto book = MakeBook();
     const QString stick = Stick("e", qint64(8) << 30);
-    TDriveFrame* row = FList->CreateFrame(stick, 1);
-    row->SetProject(book);
-    WaitIdle(row);
+    TDriveFrame* row = AttachedRow(stick, book);
     QFile::remove(FDir.File("Book-src/a.mp3"));
     row->StartCopy(-1);
     WaitIdle(row);
@@ -133,9 +127,7 @@ TEST_F(DriveFrameTest, CancelledFormsEndInTheirOwnState) {
         const QString stick = Stick(QStringLiteral("s%1").arg(++n), qint64(8) << 30);
         // Part of the book is there already: neither empty nor complete when the copy stops.
         FDir.Write(QStringLiteral("s%1/a.mp3").arg(n), "top");
-        TDriveFrame* row = FList->CreateFrame(stick, 1);
-        row->SetProject(book);
-        WaitIdle(row);
+        TDriveFrame* row = AttachedRow(stick, book);
         row->StartCopy(7);
         ASSERT_TRUE(row->JobRunning());
         c.Cancel(*this, row, stick);
@@ -155,9 +147,7 @@ TEST_F(DriveFrameTest, ProjectChangedDuringAJobGetsItsOwnCheckAfterwards) {
     const auto first = std::make_shared<TVelmoProject>("First");
     FHost.Projects << first;
     const QString stick = Stick("e", qint64(8) << 30);
-    TDriveFrame* row = FList->CreateFrame(stick, 1);
-    row->SetProject(second);
-    WaitIdle(row);
+    TDriveFrame* row = AttachedRow(stick, second);
     row->StartCopy(-1);
     WaitIdle(row);
     ASSERT_EQ(row->DriveState(), dsComplete);
@@ -190,9 +180,7 @@ TEST_F(DriveFrameTest, DeletionQuestionIsAskedOnceAndItsAnswerDecides) {
         SCOPED_TRACE(c.Answer);
         const QString stick = Stick(QStringLiteral("q%1").arg(++n), qint64(8) << 30, "MUSIC");
         FDir.Write(QStringLiteral("q%1/old.txt").arg(n), "old");
-        TDriveFrame* row = FList->CreateFrame(stick, 1);
-        row->SetProject(book);
-        WaitIdle(row);
+        TDriveFrame* row = AttachedRow(stick, book);
         FHost.Questions.clear();
         FHost.Answers = {c.Answer};
         row->CopyActionClick();
@@ -240,9 +228,7 @@ TEST_F(DriveFrameTest, FailedEjectIsReportedAndKeepsTheRow) {
 TEST_F(DriveFrameTest, ChangesAfterAJobAreNoticedAndChecked) {
     const auto book = MakeBook();
     const QString stick = Stick("e", qint64(8) << 30);
-    TDriveFrame* row = FList->CreateFrame(stick, 1);
-    row->SetProject(book);
-    WaitIdle(row);
+    TDriveFrame* row = AttachedRow(stick, book);
     row->StartCopy(-1);
     WaitIdle(row);
     ASSERT_EQ(row->DriveState(), dsComplete);
@@ -317,9 +303,7 @@ TEST_F(DriveFrameTest, HiddenRowsAndMasters) {
 TEST_F(DriveFrameTest, ClosingDuringAJobDetachesTheWorker) {
     const auto book = MakeBook();
     const QString stick = Stick("e", qint64(8) << 30);
-    TDriveFrame* row = FList->CreateFrame(stick, 1);
-    row->SetProject(book);
-    WaitIdle(row);
+    TDriveFrame* row = AttachedRow(stick, book);
     row->StartCopy(-1);
     const QPointer<TDriveCopyThread> worker = row->Thread();
     ASSERT_FALSE(worker.isNull());
