@@ -19,8 +19,10 @@ QString ErrorText(int code) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
 }
 
+// PCRE2 is given the length, so the units need no terminator: constData leaves a shared literal
+// untouched where utf16 would reallocate it.
 PCRE2_SPTR Units(const QString& text) {
-    return reinterpret_cast<PCRE2_SPTR>(text.utf16());
+    return reinterpret_cast<PCRE2_SPTR>(text.constData());
 }
 
 } // namespace

@@ -273,7 +273,9 @@ bool StartsText(const QString& prefix, const QString& text) {
 
 QString CaseFolded(const QString& text) {
     const auto isCapital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
-    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    // constData, not utf16: utf16 reallocates a literal's storage in place, which races when
+    // threads share the literal.
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     qsizetype i = 0;
     while (i < size && from[i] < 0x80 && !isCapital(from[i]))

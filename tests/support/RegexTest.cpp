@@ -70,4 +70,15 @@ TEST(Regex, InvalidUtf16SubjectsStillMatch) {
     EXPECT_FALSE(TQelRegex("^a.b", roNone).Matches(subject));
 }
 
+// Patterns and subjects are often literals shared by worker threads: matching must only read them.
+TEST(Regex, LeavesLiteralsStorageInPlace) {
+    const QString pattern = QStringLiteral("\\.mp3$");
+    const QString subject = QStringLiteral("01 Track.mp3");
+    const QChar* patternStorage = pattern.constData();
+    const QChar* subjectStorage = subject.constData();
+    EXPECT_TRUE(TQelRegex(pattern, roCaseless).Matches(subject));
+    EXPECT_EQ(pattern.constData(), patternStorage);
+    EXPECT_EQ(subject.constData(), subjectStorage);
+}
+
 } // namespace

@@ -330,6 +330,15 @@ TEST(CaseFolding, FoldsAsQtDoes) {
         EXPECT_EQ(CaseFolded(text), text.toCaseFolded()) << text.toStdString();
 }
 
+// Worker threads fold the same literal section and key names at once: folding must only read them.
+TEST(CaseFolding, LeavesALiteralsStorageInPlace) {
+    for (const QString& literal : {QStringLiteral("Player"), QStringLiteral("player")}) {
+        const QChar* storage = literal.constData();
+        EXPECT_EQ(CaseFolded(literal), "player");
+        EXPECT_EQ(literal.constData(), storage);
+    }
+}
+
 TEST(CaseFolding, SameTextIgnoringCaseAgreesWithCompare) {
     const struct {
         QString a;
