@@ -17,6 +17,7 @@
 #include "DriveStates.h"
 #include "IDriveRow.h"
 #include "IFormatRunner.h"
+#include "SourceHashAhead.h"
 
 class IVolumeServices;
 class TVelmoProject;
@@ -133,6 +134,8 @@ private:
     bool CheckItemSize(int index, bool log, const struct stat& info);
     bool CheckItemTime(int index, bool log, const struct stat& info);
     bool CheckItemContent(int index, bool log);
+    // Hashes ahead the sources the verify pass will compare; none when it compares none.
+    std::unique_ptr<TSourceHashAhead> HashSourcesAhead();
     bool CheckExtraContent(const QString& relative);
     void CountContent(int folderFd, int& files, int& folders) const;
     bool IsDestinationRoot() const;
@@ -217,6 +220,8 @@ private:
     bool FRefused = false;
     // The copy pass ended by flushing the destination.
     bool FCopyFlushed = false;
+    // Set while a verify pass runs whose sources are hashed ahead.
+    std::unique_ptr<TSourceHashAhead> FHashAhead;
     // Planned file paths and every planned folder with its trailing separator, lower-cased.
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include "DestinationGuards.h"
@@ -23,6 +24,7 @@
 #include "Mp3Utils.h"
 #include "OSError.h"
 #include "QelStrings.h"
+#include "SourceHashAhead.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
 
@@ -30,6 +32,9 @@ namespace {
 
 // Bytes from which the source and the destination of a file are hashed at the same time.
 constexpr qint64 ParallelHashBytes = 1024 * 1024;
+
+// How far the sources of a verify pass are hashed ahead of it.
+constexpr qint64 HashAheadBytes = 32 * 1024 * 1024;
 
 const QStringList PlayerDataFiles = {"music.lib", "music.sec", "settings.dat", "temp.dat", "time.dat"};
 
@@ -45,6 +50,11 @@ qint64 HashLimit(int verifyFileHash) {
     default:
         return -1;
     }
+}
+
+// Only such a file's stripped copy knows the hash its destination must have.
+bool MayStripTitleTags(const TVelmoProject& project, const TSourceRec& item) {
+    return project.FStripTitleTags && QFileInfo(item.SourcePath).suffix().toLower() == u"mp3";
 }
 
 QString WithoutSeparator(const QString& path) {
@@ -75,6 +85,7 @@ QString HashMedium(int fd, qint64 count, int hashMethod) {
     // Not zeroed: hashing reads only what a read filled.
     const qint64 bufferSize = qMin<qint64>(left, 1024 * 1024);
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferSize));
+    off_t offset = 0;
     while (left > 0) {
         const ssize_t got = ::read(fd, buffer.get(), size_t(qMin(left, bufferSize)));
         if (got < 0) {
@@ -84,6 +95,9 @@ QString HashMedium(int fd, qint64 count, int hashMethod) {
         }
         if (got == 0)
             break;
+        offset += got;
+        // The medium delivers the next piece while this one is hashed.
+        ::posix_fadvise(fd, offset, 4 * bufferSize, POSIX_FADV_WILLNEED);
         hasher->Update(buffer.get(), got);
         left -= got;
     }
@@ -244,11 +258,15 @@ void TDriveCopyThread::VerifyPass() {
         good = FDriveFileCount >= targetFiles && FDriveDirCount >= project.FTargetDirCount;
     LogMatch(QString(), good);
     if (good || project.FVerifyDontHalt) {
+        FHashAhead = HashSourcesAhead();
+        const auto stopHashingAhead = qScopeGuard([this] { FHashAhead.reset(); });
         for (int i = 0; i < int(project.FSourceList.size()); ++i) {
             if (Terminated()) {
                 good = false;
                 break;
             }
+            if (FHashAhead)
+                FHashAhead->Reached(i);
             const TSourceRec& item = project.SourceItem(i);
             if (item.Omitted())
                 continue;
@@ -280,6 +298,22 @@ void TDriveCopyThread::VerifyPass() {
         SetState(dsDifferent);
     else
         SetState(FileSystemMatches() && ClusterSizeMatches() ? dsComplete : dsWrongFormat);
+}
+
+std::unique_ptr<TSourceHashAhead> TDriveCopyThread::HashSourcesAhead() {
+    const TVelmoProject& project = *FProject;
+    if (project.FOverwriteFiles == 3)
+        return nullptr;
+    std::vector<int> indexes;
+    for (int i = 0; i < int(project.FSourceList.size()); ++i) {
+        const TSourceRec& item = project.SourceItem(i);
+        if (!item.Omitted() && !EndsWithPathDelimiter(item.DerivePath) && project.BytesToCompare(i) != 0 &&
+            !MayStripTitleTags(project, item))
+            indexes.push_back(i);
+    }
+    if (indexes.empty())
+        return nullptr;
+    return std::make_unique<TSourceHashAhead>(project, std::move(indexes), HashAheadBytes);
 }
 
 bool TDriveCopyThread::CheckItemDir(const QString& folder, bool log) {
@@ -354,10 +388,11 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
         return true;
     const bool stripped = StrippedSource(index);
     const qint64 count = stripped ? HashLimit(project.FVerifyFileHash) : project.BytesToCompare(index);
-    // A big source is hashed on another core while this one reads the destination back.
+    // A big source is hashed on another core while this one reads the destination back; the
+    // verify pass has its sources hashed ahead instead.
     std::future<QString> sourceHashing;
     const qint64 bytes = count < 0 ? project.SourceItem(index).FileSize : count;
-    if (!stripped && bytes >= ParallelHashBytes)
+    if (!stripped && !FHashAhead && bytes >= ParallelHashBytes)
         sourceHashing =
             std::async(std::launch::async, [&project, index] { return project.GetSourceFileHash(index); });
     int folder = -1;
@@ -383,7 +418,7 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
 bool TDriveCopyThread::StrippedSource(int index) {
     const TVelmoProject& project = *FProject;
     TSourceRec& item = project.SourceItem(index);
-    if (!project.FStripTitleTags || QFileInfo(item.SourcePath).suffix().toLower() != u"mp3")
+    if (!MayStripTitleTags(project, item))
         return false;
     const QMutexLocker locker(&item.RecordLock);
     if (!item.StrippedKnown) {
