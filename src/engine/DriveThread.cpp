@@ -12,6 +12,17 @@
 #include "QelTranslate.h"
 #include "VelmoCopyDataMod.h"
 
+namespace {
+// Log lines a job may have on their way before it waits for the main thread to catch up: the
+// bound on both the memory they take and the work one delivery gives the main thread.
+constexpr size_t MaxWaitingLines = 1024;
+// The least time between two progress reports: a bar needs no more, and each report rebuilds the
+// row's texts.
+constexpr qint64 ProgressIntervalMs = 40;
+// How long the first of the log lines on their way waits for the ones after it.
+constexpr int LineDeliveryMs = 25;
+} // namespace
+
 QString DeviceLogFileName(const QString& projectTitle) {
     return ApplicationTitle() + u' ' + CleanFileName(projectTitle, true) + QStringLiteral(".log");
 }
@@ -22,6 +33,9 @@ TDriveCopyThread::TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrive
                                    quint32 AClusterSize)
     : FRow(ADriveFrame), DrivePath(ADrivePath), DriveRoot(ADriveRoot), MountPoint(AMountPoint),
       FDriveStates(ADriveStates), FProject(std::move(AProject)), FClusterSize(AClusterSize) {
+    FLineDelivery.setSingleShot(true);
+    FLineDelivery.setInterval(LineDeliveryMs);
+    connect(&FLineDelivery, &QTimer::timeout, this, [this] { DeliverLines(); });
     if (FProject)
         FDeviceLogName = DeviceLogFileName(FProject->FProjectTitle);
 }
@@ -29,6 +43,7 @@ TDriveCopyThread::TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrive
 void TDriveCopyThread::Start() {
     // Queued to the main thread, where this object lives: the row learns of the end there.
     connect(this, &QThread::finished, this, [this] {
+        DeliverLines();
         if (FRow != nullptr)
             FRow->ThreadDone({FDriveState, FErrorCode, Terminated(), FDriveDirCount, FDriveFileCount,
                               FDriveUsed, FDriveUsedOnDisk, FDriveToBeKept, FDriveToBeKeptOnDisk});
@@ -46,15 +61,6 @@ void TDriveCopyThread::Detach() {
     FAttached.store(false);
     Cancel();
 }
-
-namespace {
-// Log lines a job may have on their way before it waits for the main thread to catch up: the
-// bound on both the memory they take and the work one delivery gives the main thread.
-constexpr size_t MaxWaitingLines = 256;
-// The least time between two progress reports: a bar needs no more, and each report rebuilds the
-// row's texts.
-constexpr qint64 ProgressIntervalMs = 40;
-} // namespace
 
 void TDriveCopyThread::SyncRow(const std::function<void(IDriveRow&)>& call) {
     if (!Attached())
@@ -82,8 +88,9 @@ void TDriveCopyThread::SyncRow(const std::function<void(IDriveRow&)>& call) {
 }
 
 // Log lines are not waited for: they queue in order and one delivery at a time carries all
-// that wait, so a copy of many small files costs the main thread one wake-up per batch. Every
-// line arrives, in order with the calls that wait, all of them before ThreadDone.
+// that wait, a short while after the first of them, so a copy of many small files costs the main
+// thread a few wake-ups a second. Every line arrives, in order with the calls that wait, all of
+// them before ThreadDone.
 void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
     bool post = false;
     size_t waiting = 0;
@@ -95,7 +102,7 @@ void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
     }
     if (post)
         QMetaObject::invokeMethod(
-            this, [this] { DeliverLines(); }, Qt::QueuedConnection);
+            this, [this] { FLineDelivery.start(); }, Qt::QueuedConnection);
     if (FLinesWaited || waiting >= MaxWaitingLines)
         SyncRow([](IDriveRow&) {});
 }

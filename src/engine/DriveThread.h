@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include "ChunkIO.h"
 #include "DestinationDir.h"
@@ -166,6 +167,8 @@ private:
     std::vector<TPendingLine> FPendingLines;
     bool FLinesPosted = false;
     bool FLinesWaited = false;
+    // Main thread: lines posted wait this long for the ones after them.
+    QTimer FLineDelivery;
     IChunkIO* FChunkIO = &HostChunkIO();
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
