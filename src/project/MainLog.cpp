@@ -45,8 +45,30 @@ QString TMainLog::FileNameFor(const QDateTime& startTime) {
            startTime.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) + QStringLiteral(".log");
 }
 
+// Every log line carries one: written digit by digit, as formatting through the locale costs a
+// copy of many small files more than the rest of a line's way to the screen.
 QString TMainLog::TimeStamp(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    QString stamp(23, Qt::Uninitialized);
+    QChar* at = stamp.data();
+    const auto put = [&at](int value, int digits, char16_t after) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            at[i] = QChar(u'0' + value % 10);
+        at += digits;
+        if (after != 0)
+            *at++ = QChar(after);
+    };
+    put(date.year(), 4, u'-');
+    put(date.month(), 2, u'-');
+    put(date.day(), 2, u' ');
+    put(clock.hour(), 2, u':');
+    put(clock.minute(), 2, u':');
+    put(clock.second(), 2, u'.');
+    put(clock.msec(), 3, 0);
+    return stamp;
 }
 
 TMainLog* MainLog() {

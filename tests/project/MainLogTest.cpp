@@ -46,6 +46,17 @@ TEST_F(MainLogTest, NamesTheFileAfterTheStartTimeInTheUserFolder) {
     EXPECT_EQ(TMainLog::TimeStamp(start), QStringLiteral("2026-12-11 17:33:44.512"));
 }
 
+TEST_F(MainLogTest, TimeStampsArePaddedAsTheLocaleFormatPadsThem) {
+    const QDateTime times[] = {
+        {QDate(2026, 1, 2), QTime(3, 4, 5, 6)},
+        {QDate(987, 10, 31), QTime(0, 0, 0, 0)},
+        {QDate(9999, 12, 31), QTime(23, 59, 59, 999)},
+        {QDate(12345, 6, 7), QTime(8, 9, 10, 11)},
+    };
+    for (const QDateTime& time : times)
+        EXPECT_EQ(TMainLog::TimeStamp(time), time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+}
+
 TEST_F(MainLogTest, StampsEveryLineAndTellsListeners) {
     TMainLog log{QString()};
     QStringList heard;
