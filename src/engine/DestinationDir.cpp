@@ -94,17 +94,22 @@ int TDestinationDir::CreateChildFolder(int parentFd, const QString& name) const 
 }
 
 int TDestinationDir::CreateFile(int folderFd, const QString& name, TFd& file) const {
-    // A file with other hard links may be one outside the destination: writing through it would
-    // change that file, so the name gets a file of its own.
-    struct stat existing {};
-    if (::fstatat(folderFd, Encoded(name).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(existing.st_mode) && existing.st_nlink > 1 &&
-        ::unlinkat(folderFd, Encoded(name).constData(), 0) != 0)
-        return errno;
-    TFd fd(::openat(folderFd, Encoded(name).constData(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.Valid())
-        return errno;
+    const QByteArray encoded = Encoded(name);
+    // Most names are new, and a name created here is no one else's file.
+    TFd fd(::openat(folderFd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.Valid()) {
+        if (errno != EEXIST)
+            return errno;
+        // A file with other hard links may be one outside the destination: writing through it
+        // would change that file, so the name gets a file of its own.
+        struct stat existing {};
+        if (::fstatat(folderFd, encoded.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(existing.st_mode) && existing.st_nlink > 1 && ::unlinkat(folderFd, encoded.constData(), 0) != 0)
+            return errno;
+        fd = TFd(::openat(folderFd, encoded.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd.Valid())
+            return errno;
+    }
     file = std::move(fd);
     return 0;
 }

@@ -30,9 +30,18 @@ QString OverlappingSource(const TVelmoProject& project, const QString& destinati
         if (!spec->FSourceDir.isEmpty())
             sources.append(project.ResolveSourcePath(spec->FSourceDir));
     QSet<QString> fileFolders;
-    for (const auto& item : project.FSourceList)
-        if (!item->SourcePath.isEmpty())
-            fileFolders.insert(QFileInfo(item->SourcePath).absolutePath());
+    QString previous;
+    for (const auto& item : project.FSourceList) {
+        const QString& path = item->SourcePath;
+        if (path.isEmpty())
+            continue;
+        // Planned sources are absolute and mostly share their folder with the one before.
+        const QString folder = QDir::isAbsolutePath(path) ? path.left(qMax(path.lastIndexOf(u'/'), 1))
+                                                          : QFileInfo(path).absolutePath();
+        if (folder != previous)
+            fileFolders.insert(folder);
+        previous = folder;
+    }
     sources.append(fileFolders.values());
     for (const QString& source : std::as_const(sources)) {
         const QString folder = CanonicalFolder(source);

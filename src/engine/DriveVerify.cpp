@@ -460,7 +460,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
         if (relative.isEmpty() && entry.Name == u"System Volume Information")
             continue;
         const QString path = relative + entry.Name;
-        const QString full = DrivePath + TDestinationDir::HostForm(path);
+        const auto full = [this, &path] { return DrivePath + TDestinationDir::HostForm(path); };
         if (entry.IsDir || entry.IsForeign) {
             if (entry.IsDir && FPlannedFolders.contains(path.toLower() + u'\\')) {
                 if (!CheckExtraContent(path + u'\\'))
@@ -473,7 +473,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             if (entry.IsDir && FDest->OpenChildFolder(folder.Get(), entry.Name, sub) == 0)
                 CountContent(sub.Get(), files, folders);
             LogDevice(QStringLiteral("Dir %1 - containing %2 files and %3 folders not in Project")
-                          .arg(full)
+                          .arg(full())
                           .arg(files)
                           .arg(folders),
                       -1, false);
@@ -491,7 +491,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
         if (allowed)
             continue;
         if (initialize >= 2 || (initialize == 1 && !relative.isEmpty())) {
-            LogDevice(QStringLiteral("File ") + full + QStringLiteral(" - not in Project [UNMATCHED]"), -1,
+            LogDevice(QStringLiteral("File ") + full() + QStringLiteral(" - not in Project [UNMATCHED]"), -1,
                       false);
             result = false;
         } else {
