@@ -174,6 +174,25 @@ void TDriveCopyThread::CloseTargetFolder() {
     FTargetFolderParts.clear();
 }
 
+// Sources come folder by folder: their folder stays open for the files after it, so its path is
+// not walked again for each of them.
+int TDriveCopyThread::OpenSourceFile(const QString& path, TFd& file) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash <= 0) {
+        file = TFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        return file.Valid() ? 0 : errno;
+    }
+    const QStringView folder = QStringView(path).left(slash);
+    if (!FSourceFolder.Valid() || folder != FSourceFolderPath) {
+        FSourceFolderPath = folder.toString();
+        FSourceFolder = TFd(::open(QFile::encodeName(FSourceFolderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!FSourceFolder.Valid())
+            return errno;
+    }
+    file = TFd(::openat(FSourceFolder.Get(), QFile::encodeName(path.mid(slash + 1)).constData(), O_RDONLY | O_CLOEXEC));
+    return file.Valid() ? 0 : errno;
+}
+
 bool TDriveCopyThread::CopyItem(const QString& label, int index) {
     const TVelmoProject& project = *FProject;
     const TSourceRec& item = project.SourceItem(index);
@@ -201,10 +220,10 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         SetError(folderError);
         return false;
     }
-    const TFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    TFd in;
     struct stat sourceInfo {};
-    if (!in.Valid() || ::fstat(in.Get(), &sourceInfo) != 0) {
-        SetError(errno);
+    if (const int error = OpenSourceFile(source, in); error != 0 || ::fstat(in.Get(), &sourceInfo) != 0) {
+        SetError(error != 0 ? error : errno);
         return false;
     }
     TFd out;

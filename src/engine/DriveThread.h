@@ -146,6 +146,7 @@ private:
     // folder stays open for the files after it, until the next pass or the end of the job.
     int OpenTargetFolder(const QString& planned, int& folderFd, QString& name);
     void CloseTargetFolder();
+    int OpenSourceFile(const QString& path, TFd& file);
 
     IDriveRow* FRow; // main thread only
     std::atomic<bool> FAttached{true};
@@ -176,6 +177,9 @@ private:
     // The destination folder opened last, and its planned components.
     TFd FTargetFolder;
     QStringList FTargetFolderParts;
+    // The folder of the source copied last.
+    TFd FSourceFolder;
+    QString FSourceFolderPath;
 
 public:
     // Fields read by tests and, after the end, by the row.

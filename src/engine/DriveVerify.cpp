@@ -115,10 +115,16 @@ void TDriveCopyThread::CollectPlannedPaths() {
     FPlannedFolders.clear();
     if (!FProject)
         return;
+    QString previousFolder;
     for (const auto& item : FProject->FSourceList) {
         const QString path = item->DerivePath.toLower();
         if (!EndsWithPathDelimiter(path))
             FPlannedFiles.insert(path);
+        // An entry in the folder of the one before it adds no folder.
+        const QStringView folder = QStringView(path).left(path.lastIndexOf(u'\\') + 1);
+        if (folder == previousFolder)
+            continue;
+        previousFolder = folder.toString();
         for (qsizetype at = path.indexOf(u'\\'); at >= 0; at = path.indexOf(u'\\', at + 1))
             FPlannedFolders.insert(path.left(at + 1));
     }
