@@ -45,13 +45,17 @@ TDestinationDir::TDestinationDir(const QString& rootPath) {
         FDevice = info.st_dev;
 }
 
+bool TDestinationDir::ValidComponent(QStringView part) {
+    return !part.isEmpty() && part != u"." && part != u".." && !part.contains(u'/') && !part.contains(QChar(0));
+}
+
 std::optional<QStringList> TDestinationDir::SplitPlanned(const QString& planned) {
     QStringList parts = planned.split(u'\\');
     // A folder entry ends with the separator; only its last, empty part is allowed.
     if (parts.last().isEmpty())
         parts.removeLast();
     for (const QString& part : std::as_const(parts))
-        if (part.isEmpty() || part == u"." || part == u".." || part.contains(u'/') || part.contains(QChar(0)))
+        if (!ValidComponent(part))
             return std::nullopt;
     return parts;
 }

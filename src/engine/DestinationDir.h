@@ -55,6 +55,8 @@ public:
     // The components of a planned path; nullopt when one is empty, ".", "..", or holds "/" or NUL.
     // "" and a trailing backslash stand for folders and give no last component.
     static std::optional<QStringList> SplitPlanned(const QString& planned);
+    // Whether one component of a planned path may be used as a name below the root.
+    static bool ValidComponent(QStringView part);
     // A planned path in host form, for the log.
     static QString HostForm(const QString& planned);
 

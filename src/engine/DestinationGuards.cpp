@@ -36,8 +36,8 @@ QString OverlappingSource(const TVelmoProject& project, const QString& destinati
         if (path.isEmpty())
             continue;
         // Planned sources are absolute and mostly share their folder with the one before.
-        const QString folder = QDir::isAbsolutePath(path) ? path.left(qMax(path.lastIndexOf(u'/'), 1))
-                                                          : QFileInfo(path).absolutePath();
+        const QString folder = path.startsWith(u'/') ? path.left(qMax(path.lastIndexOf(u'/'), 1))
+                                                     : QFileInfo(path).absolutePath();
         if (folder != previous)
             fileFolders.insert(folder);
         previous = folder;

@@ -88,15 +88,15 @@ void TDriveCopyThread::CopyProject() {
 bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
     if (FProject->FOverwriteFiles == 3)
         return true;
+    // Files of one folder follow each other in the plan: the folder is walked once for them.
+    if (FTargetFolder.Valid() && folder == FTargetFolderPlanned)
+        return true;
     const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder);
     if (!parts) {
         LogDevice(QStringLiteral("Create Dir \"") + TargetText(folder) + u'"', -1, false);
         SetError(EINVAL);
         return false;
     }
-    // Files of one folder follow each other in the plan: the folder is walked once for them.
-    if (FTargetFolder.Valid() && FTargetFolderParts == *parts)
-        return true;
     CloseTargetFolder();
     TFd current;
     if (const int error = FDest->OpenFolder({}, current)) {
@@ -124,7 +124,7 @@ bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
         current = std::move(next);
     }
     FTargetFolder = std::move(current);
-    FTargetFolderParts = *parts;
+    FTargetFolderPlanned = folder;
     return true;
 }
 
@@ -155,23 +155,32 @@ bool TDriveCopyThread::ShouldCopy(int index, bool targetExists) {
 }
 
 int TDriveCopyThread::OpenTargetFolder(const QString& planned, int& folderFd, QString& name) {
-    std::optional<QStringList> parts = TDestinationDir::SplitPlanned(planned);
-    if (!parts || parts->isEmpty())
+    QStringView path(planned);
+    if (path.endsWith(u'\\'))
+        path.chop(1);
+    const qsizetype last = path.lastIndexOf(u'\\');
+    const QStringView folder = path.left(qMax<qsizetype>(last, 0));
+    const QStringView file = path.mid(last + 1);
+    if (!TDestinationDir::ValidComponent(file))
         return EINVAL;
-    name = parts->takeLast();
-    if (!FTargetFolder.Valid() || FTargetFolderParts != *parts) {
+    // Files come folder by folder: only a new folder is split and walked.
+    if (!FTargetFolder.Valid() || folder != FTargetFolderPlanned) {
         CloseTargetFolder();
+        const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder.toString());
+        if (!parts)
+            return EINVAL;
         if (const int error = FDest->OpenFolder(*parts, FTargetFolder))
             return error;
-        FTargetFolderParts = *parts;
+        FTargetFolderPlanned = folder.toString();
     }
+    name = file.toString();
     folderFd = FTargetFolder.Get();
     return 0;
 }
 
 void TDriveCopyThread::CloseTargetFolder() {
     FTargetFolder = TFd();
-    FTargetFolderParts.clear();
+    FTargetFolderPlanned.clear();
 }
 
 // Sources come folder by folder: their folder stays open for the files after it, so its path is

@@ -174,9 +174,9 @@ private:
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
     std::unique_ptr<TDestinationDir> FDest;
-    // The destination folder opened last, and its planned components.
+    // The destination folder opened last, and its planned path.
     TFd FTargetFolder;
-    QStringList FTargetFolderParts;
+    QString FTargetFolderPlanned;
     // The folder of the source copied last.
     TFd FSourceFolder;
     QString FSourceFolderPath;

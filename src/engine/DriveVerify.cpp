@@ -117,7 +117,7 @@ void TDriveCopyThread::CollectPlannedPaths() {
         return;
     QString previousFolder;
     for (const auto& item : FProject->FSourceList) {
-        const QString path = item->DerivePath.toLower();
+        const QString path = LowerCased(item->DerivePath);
         if (!EndsWithPathDelimiter(path))
             FPlannedFiles.insert(path);
         // An entry in the folder of the one before it adds no folder.
@@ -209,7 +209,7 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
         FDriveUsedOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
         const bool leftInPlace = !FProject || FProject->FInitializeDrive == 0 ||
                                  (FProject->FInitializeDrive == 1 && relative.isEmpty());
-        if (!FProject || (leftInPlace && !FPlannedFiles.contains((relative + entry.Name).toLower()))) {
+        if (!FProject || (leftInPlace && !FPlannedFiles.contains(LowerCased(relative + entry.Name)))) {
             FDriveToBeKept += entry.Size;
             FDriveToBeKeptOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
         }
@@ -468,7 +468,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
         const QString path = relative + entry.Name;
         const auto full = [this, &path] { return DrivePath + TDestinationDir::HostForm(path); };
         if (entry.IsDir || entry.IsForeign) {
-            if (entry.IsDir && FPlannedFolders.contains(path.toLower() + u'\\')) {
+            if (entry.IsDir && FPlannedFolders.contains(LowerCased(path) + u'\\')) {
                 if (!CheckExtraContent(path + u'\\'))
                     result = false;
                 continue;
@@ -492,7 +492,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             continue;
         }
         const bool allowed =
-            FPlannedFiles.contains(path.toLower()) ||
+            FPlannedFiles.contains(LowerCased(path)) ||
             (relative.isEmpty() && !FDeviceLogName.isEmpty() && entry.Name == FDeviceLogName);
         if (allowed)
             continue;

@@ -74,6 +74,30 @@ bool IsAsciiLower(char16_t c) {
     return c >= u'a' && c <= u'z';
 }
 
+// Lower-cases plain ASCII text itself, and hands any other text to the Unicode way.
+template <typename TUnicodeWay>
+QString AsciiLowered(const QString& text, TUnicodeWay unicodeWay) {
+    // constData, not utf16: utf16 reallocates a literal's storage in place, which races when
+    // threads share the literal.
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && from[i] < 0x80 && !IsAsciiUpper(from[i]))
+        ++i;
+    if (i == size)
+        return text;
+    QString lowered(size, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(lowered.data());
+    std::copy(from, from + i, to);
+    for (; i < size; ++i) {
+        const char16_t c = from[i];
+        if (c >= 0x80)
+            return unicodeWay(text);
+        to[i] = IsAsciiUpper(c) ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return lowered;
+}
+
 } // namespace
 
 QString SizeText(qint64 size) {
@@ -272,26 +296,11 @@ bool StartsText(const QString& prefix, const QString& text) {
 }
 
 QString CaseFolded(const QString& text) {
-    const auto isCapital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
-    // constData, not utf16: utf16 reallocates a literal's storage in place, which races when
-    // threads share the literal.
-    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size && from[i] < 0x80 && !isCapital(from[i]))
-        ++i;
-    if (i == size)
-        return text;
-    QString folded(size, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(folded.data());
-    std::copy(from, from + i, to);
-    for (; i < size; ++i) {
-        const char16_t c = from[i];
-        if (c >= 0x80)
-            return text.toCaseFolded();
-        to[i] = isCapital(c) ? char16_t(c + (u'a' - u'A')) : c;
-    }
-    return folded;
+    return AsciiLowered(text, [](const QString& t) { return t.toCaseFolded(); });
+}
+
+QString LowerCased(const QString& text) {
+    return AsciiLowered(text, [](const QString& t) { return t.toLower(); });
 }
 
 bool SameTextIgnoringCase(QStringView a, QStringView b) {

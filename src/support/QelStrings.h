@@ -58,6 +58,8 @@ bool StartsText(const QString& prefix, const QString& text);
 // The same text as text.toCaseFolded(); plain ASCII text (most paths) is folded without the
 // Unicode tables, and comes back shared when it holds no capital.
 QString CaseFolded(const QString& text);
+// The same text as text.toLower(), the same way.
+QString LowerCased(const QString& text);
 // The same answer as a case-insensitive QString::compare giving 0; identical texts answer
 // without folding.
 bool SameTextIgnoringCase(QStringView a, QStringView b);

@@ -314,8 +314,9 @@ TEST(SmallTexts, AppendWrapAndStarts) {
     EXPECT_FALSE(StartsText("abcd", "abc"));
 }
 
-// Qt's own folding is the reference: the plain-ASCII path must never give another text.
-TEST(CaseFolding, FoldsAsQtDoes) {
+// Qt's own folding and lowering are the reference: the plain-ASCII path must never give another
+// text.
+TEST(CaseFolding, FoldsAndLowersAsQtDoes) {
     const QString texts[] = {
         QString(),
         QStringLiteral("already folded\\path 01.mp3"),
@@ -326,8 +327,10 @@ TEST(CaseFolding, FoldsAsQtDoes) {
         QStringLiteral("\u0130stanbul \u212A\u212B \u03A3\u0391\u03A3"),
         QString::fromUtf8("\xF0\x90\x90\x80 Deseret"),
     };
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
         EXPECT_EQ(CaseFolded(text), text.toCaseFolded()) << text.toStdString();
+        EXPECT_EQ(LowerCased(text), text.toLower()) << text.toStdString();
+    }
 }
 
 // Worker threads fold the same literal section and key names at once: folding must only read them.
