@@ -46,7 +46,8 @@ TDestinationDir::TDestinationDir(const QString& rootPath) {
 }
 
 bool TDestinationDir::ValidComponent(QStringView part) {
-    return !part.isEmpty() && part != u"." && part != u".." && !part.contains(u'/') && !part.contains(QChar(0));
+    return !part.isEmpty() && part != u"." && part != u".." && !part.contains(u'/') &&
+           !part.contains(QChar(0));
 }
 
 std::optional<QStringList> TDestinationDir::SplitPlanned(const QString& planned) {
@@ -100,7 +101,8 @@ int TDestinationDir::CreateChildFolder(int parentFd, const QString& name) const 
 int TDestinationDir::CreateFile(int folderFd, const QString& name, TFd& file) const {
     const QByteArray encoded = Encoded(name);
     // Most names are new, and a name created here is no one else's file.
-    TFd fd(::openat(folderFd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    TFd fd(
+        ::openat(folderFd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.Valid()) {
         if (errno != EEXIST)
             return errno;
@@ -108,9 +110,11 @@ int TDestinationDir::CreateFile(int folderFd, const QString& name, TFd& file) co
         // would change that file, so the name gets a file of its own.
         struct stat existing {};
         if (::fstatat(folderFd, encoded.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(existing.st_mode) && existing.st_nlink > 1 && ::unlinkat(folderFd, encoded.constData(), 0) != 0)
+            S_ISREG(existing.st_mode) && existing.st_nlink > 1 &&
+            ::unlinkat(folderFd, encoded.constData(), 0) != 0)
             return errno;
-        fd = TFd(::openat(folderFd, encoded.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+        fd = TFd(::openat(folderFd, encoded.constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd.Valid())
             return errno;
     }

@@ -193,12 +193,16 @@ int TDriveCopyThread::OpenSourceFile(const QString& path, TFd& file) {
     }
     const QStringView folder = QStringView(path).left(slash);
     if (!FSourceFolder.Valid() || folder != FSourceFolderPath) {
+        // Closed first, so that nothing runs between a failed open and its errno.
+        FSourceFolder = TFd();
         FSourceFolderPath = folder.toString();
-        FSourceFolder = TFd(::open(QFile::encodeName(FSourceFolderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FSourceFolder =
+            TFd(::open(QFile::encodeName(FSourceFolderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!FSourceFolder.Valid())
             return errno;
     }
-    file = TFd(::openat(FSourceFolder.Get(), QFile::encodeName(path.mid(slash + 1)).constData(), O_RDONLY | O_CLOEXEC));
+    file = TFd(::openat(FSourceFolder.Get(), QFile::encodeName(path.mid(slash + 1)).constData(),
+                        O_RDONLY | O_CLOEXEC));
     return file.Valid() ? 0 : errno;
 }
 

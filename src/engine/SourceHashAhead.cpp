@@ -5,7 +5,8 @@
 #include "VelmoCopyDataMod.h"
 
 TSourceHashAhead::TSourceHashAhead(const TVelmoProject& project, std::vector<int> indexes, qint64 windowBytes)
-    : FProject(project), FIndexes(std::move(indexes)), FWindowBytes(windowBytes), FThread([this] { Run(); }) {}
+    : FProject(project), FIndexes(std::move(indexes)), FWindowBytes(windowBytes), FThread([this] { Run(); }) {
+}
 
 TSourceHashAhead::~TSourceHashAhead() {
     {

@@ -75,8 +75,7 @@ bool IsAsciiLower(char16_t c) {
 }
 
 // Lower-cases plain ASCII text itself, and hands any other text to the Unicode way.
-template <typename TUnicodeWay>
-QString AsciiLowered(const QString& text, TUnicodeWay unicodeWay) {
+template <typename TUnicodeWay> QString AsciiLowered(const QString& text, TUnicodeWay unicodeWay) {
     // constData, not utf16: utf16 reallocates a literal's storage in place, which races when
     // threads share the literal.
     const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());

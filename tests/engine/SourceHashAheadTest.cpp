@@ -85,7 +85,8 @@ TEST_F(SourceHashAheadTest, EachSourceIsHashedOnceWithinTheWindow) {
                     EXPECT_THROW(FProject.GetSourceFileHash(i), std::system_error);
                     continue;
                 }
-                EXPECT_EQ(FProject.GetSourceFileHash(i), HashFileContent(FProject.SourceItem(i).SourcePath, -1, 3));
+                EXPECT_EQ(FProject.GetSourceFileHash(i),
+                          HashFileContent(FProject.SourceItem(i).SourcePath, -1, 3));
             }
         }
         QFile::rename(missing, FProject.SourceItem(2).SourcePath);
