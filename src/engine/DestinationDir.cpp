@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include "FlushCombiner.h"
+
 namespace {
 
 QByteArray Encoded(const QString& name) {
@@ -187,5 +189,6 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries) const 
 int TDestinationDir::SyncAll() const {
     if (FRootError != 0)
         return FRootError;
-    return ::syncfs(FRoot.Get()) == 0 ? 0 : errno;
+    return TFlushCombiner::ForDevice(FDevice).Flush(
+        [this] { return ::syncfs(FRoot.Get()) == 0 ? 0 : errno; });
 }
