@@ -45,8 +45,8 @@ QString TMainLog::FileNameFor(const QDateTime& startTime) {
            startTime.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) + QStringLiteral(".log");
 }
 
-// Every log line carries one: written digit by digit, as formatting through the locale costs a
-// copy of many small files more than the rest of a line's way to the screen.
+// Every log line carries one, so it is written digit by digit: formatting through the locale was a
+// large part of what a line cost in a copy of many small files.
 QString TMainLog::TimeStamp(const QDateTime& time) {
     const QDate date = time.date();
     const QTime clock = time.time();
