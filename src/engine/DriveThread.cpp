@@ -96,7 +96,12 @@ void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
     size_t waiting = 0;
     {
         const std::lock_guard lock(FLinesLock);
-        FPendingLines.push_back({kind, line});
+        // The end of a line that is still on its way travels with it: one call for the row.
+        if (kind == TLineKind::DeviceAppend && !FPendingLines.empty() &&
+            FPendingLines.back().Kind == TLineKind::Device)
+            FPendingLines.back().Text += u' ' + line.trimmed();
+        else
+            FPendingLines.push_back({kind, line});
         waiting = FPendingLines.size();
         post = !std::exchange(FLinesPosted, true);
     }
