@@ -115,6 +115,7 @@ void TDriveCopyThread::CollectPlannedPaths() {
     FPlannedFolders.clear();
     if (!FProject)
         return;
+    FPlannedFiles.reserve(qsizetype(FProject->FSourceList.size()));
     QString previousFolder;
     for (const auto& item : FProject->FSourceList) {
         const QString path = LowerCased(item->DerivePath);
