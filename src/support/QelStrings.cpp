@@ -21,11 +21,18 @@ const QString InvalidFatLabelChars = InvalidNameChars + QStringLiteral(".,;+=[]"
 const QString InvalidLabelChars = QStringLiteral("\t\n\r");
 const QString JunkFileNames = QStringLiteral("Thumbs.db|._.DS_Store|.DS_Store");
 
-// The user's locale, but always with thousands separators: the C locale leaves them out.
+// The user's locale, but always with thousands separators: the C locale leaves them out. Made
+// once per thread and default locale: every size in a log line needs it.
 QLocale GroupingLocale() {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale;
+    thread_local std::optional<QLocale> madeFrom;
+    thread_local QLocale grouping;
+    const QLocale current;
+    if (!madeFrom || current != *madeFrom) {
+        madeFrom = current;
+        grouping = current;
+        grouping.setNumberOptions(current.numberOptions() & ~QLocale::OmitGroupSeparator);
+    }
+    return grouping;
 }
 
 // Plain digits first, so that definition files read the same in every locale; then the user's
