@@ -103,29 +103,24 @@ TEST_F(DriveJobTest, CopyThenVerifyEndsComplete) {
 // Each damage of a good copy fails verification with its own text.
 TEST_F(DriveJobTest, DamagedDestinationsFailWithTheirText) {
     MakeBook();
-    // Big enough for its source and destination to be hashed at the same time.
+    // Bigger than one piece of the read-back, so that its check reads and hashes it in several.
     AddFile("Book\\03 Big.mp3", QByteArray(1536 * 1024, 'c'));
     struct TCase {
         const char* Name;
         std::function<void(const QString& dest)> Damage;
         QString Expected;
     };
+    const auto changeByte = [](const char* file, qint64 at) {
+        return [file, at](const QString& d) {
+            QFile f(d + file);
+            f.open(QIODevice::ReadWrite);
+            f.seek(at);
+            f.write("x");
+        };
+    };
     const QList<TCase> cases = {
-        {"changed byte",
-         [](const QString& d) {
-             QFile f(d + "/Book/02 Two.mp3");
-             f.open(QIODevice::ReadWrite);
-             f.seek(100);
-             f.write("x");
-         },
-         "- has different file content Source="},
-        {"changed byte of a big file",
-         [](const QString& d) {
-             QFile f(d + "/Book/03 Big.mp3");
-             f.open(QIODevice::ReadWrite);
-             f.seek(1200000);
-             f.write("x");
-         },
+        {"changed byte", changeByte("/Book/02 Two.mp3", 100), "- has different file content Source="},
+        {"changed byte of a big file", changeByte("/Book/03 Big.mp3", 1200000),
          "03 Big.mp3 - has different file content Source="},
         {"truncated", [](const QString& d) { QFile::resize(d + "/Book/02 Two.mp3", 10); },
          "- is wrong size (10 instead of 5000 bytes) [UNMATCHED]"},
