@@ -927,7 +927,7 @@ void TDriveFrame::ShowLogActionClick(bool errorsOnly) {
 // ---- Device log.
 
 void TDriveFrame::AddLogMessage(const QString& S) {
-    const QString line = TMainLog::TimeStamp(QDateTime::currentDateTime()) + u' ' + S;
+    const QString line = TMainLog::NowStamp() + u' ' + S;
     FDeviceLog << line;
     if (fDriveState != dsShuttingDown && !(FShowErrorsOnly && S.contains(QLatin1String("[OK]"))))
         emit LogLineAdded(line);

@@ -148,7 +148,7 @@ int TDestinationDir::DeleteFile(int folderFd, const QString& name) const {
     return ::unlinkat(folderFd, Encoded(name).constData(), 0) == 0 ? 0 : errno;
 }
 
-int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries) const {
+int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries, TListDetail detail) const {
     const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -169,17 +169,24 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries) const 
         const QByteArray raw(e->d_name);
         if (raw == "." || raw == "..")
             continue;
+        mode_t kind = DTTOIF(e->d_type);
+        qint64 size = 0;
+        const bool look =
+            e->d_type == DT_UNKNOWN || e->d_type == DT_DIR || (e->d_type == DT_REG && detail == TListDetail::Sizes);
         struct stat info {};
-        if (::fstatat(fd, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since the listing was read
+        if (look) {
+            if (::fstatat(fd, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone since the listing was read
+            kind = info.st_mode;
+            size = S_ISREG(info.st_mode) && detail == TListDetail::Sizes ? info.st_size : 0;
+        }
         TDestEntry entry;
         entry.Name = QFile::decodeName(raw);
         entry.Hidden = raw.startsWith('.');
-        entry.IsDir = S_ISDIR(info.st_mode) && info.st_dev == FDevice;
-        entry.IsForeign = S_ISDIR(info.st_mode) && info.st_dev != FDevice;
-        entry.IsFile = S_ISREG(info.st_mode);
-        entry.Size = S_ISREG(info.st_mode) ? info.st_size : 0;
-        entry.ModTime = info.st_mtim;
+        entry.IsDir = S_ISDIR(kind) && info.st_dev == FDevice;
+        entry.IsForeign = S_ISDIR(kind) && info.st_dev != FDevice;
+        entry.IsFile = S_ISREG(kind);
+        entry.Size = size;
         entries.push_back(entry);
     }
     ::closedir(dir);

@@ -35,9 +35,12 @@ struct TDestEntry {
     bool IsForeign = false; // a folder of another device mounted inside: never entered
     bool IsFile = false;    // a regular file
     bool Hidden = false;
-    qint64 Size = 0;
-    struct timespec ModTime = {};
+    qint64 Size = 0; // of a regular file, when the listing was asked for sizes
 };
+
+// What a listing finds out about each entry: its kind only needs a look at the folders (for the
+// device they live on), sizes need a look at every file.
+enum class TListDetail { Kinds, Sizes };
 
 // The one place where planned paths (backslash-separated, relative to the destination root)
 // become file-system objects. Every object is reached from the root one component at a time
@@ -70,7 +73,7 @@ public:
     int StatEntry(int folderFd, const QString& name, struct stat& info) const;
     int DeleteFile(int folderFd, const QString& name) const;
     // Every entry but "." and ".."; stops with the errno of a failing read.
-    int List(int folderFd, std::vector<TDestEntry>& entries) const;
+    int List(int folderFd, std::vector<TDestEntry>& entries, TListDetail detail = TListDetail::Kinds) const;
     // Writes everything of the destination's file system to the medium.
     int SyncAll() const;
 

@@ -185,7 +185,7 @@ void TDriveCopyThread::ScanDrive() {
 
 void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
     std::vector<TDestEntry> entries;
-    FDest->List(folderFd, entries);
+    FDest->List(folderFd, entries, TListDetail::Sizes);
     for (const TDestEntry& entry : entries) {
         if (!Attached())
             return;

@@ -1,5 +1,6 @@
 #include "MainLog.h"
 
+#include <ctime>
 #include <memory>
 
 #include <QSaveFile>
@@ -15,12 +16,34 @@ std::unique_ptr<TMainLog>& TheMainLog() {
     return log;
 }
 
+// Every log line carries one, so it is written digit by digit: formatting through the locale was a
+// large part of what a line cost in a copy of many small files.
+QString Stamp(int year, int month, int day, int hour, int minute, int second, int msec) {
+    QString stamp(23, Qt::Uninitialized);
+    QChar* at = stamp.data();
+    const auto put = [&at](int value, int digits, char16_t after) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            at[i] = QChar(u'0' + value % 10);
+        at += digits;
+        if (after != 0)
+            *at++ = QChar(after);
+    };
+    put(year, 4, u'-');
+    put(month, 2, u'-');
+    put(day, 2, u' ');
+    put(hour, 2, u':');
+    put(minute, 2, u':');
+    put(second, 2, u'.');
+    put(msec, 3, 0);
+    return stamp;
+}
+
 } // namespace
 
 TMainLog::TMainLog(const QString& fileName, QObject* parent) : QObject(parent), FFileName(fileName) {}
 
 void TMainLog::Add(const QString& text) {
-    const QString line = TimeStamp(QDateTime::currentDateTime()) + u' ' + text;
+    const QString line = NowStamp() + u' ' + text;
     FLines.append(line);
     emit LineAdded(line);
     if (Settings().Debug > 0 || line.contains(QStringLiteral("[FAILED]")))
@@ -45,30 +68,23 @@ QString TMainLog::FileNameFor(const QDateTime& startTime) {
            startTime.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) + QStringLiteral(".log");
 }
 
-// Every log line carries one, so it is written digit by digit: formatting through the locale was a
-// large part of what a line cost in a copy of many small files.
 QString TMainLog::TimeStamp(const QDateTime& time) {
     const QDate date = time.date();
     const QTime clock = time.time();
     if (date.year() < 0 || date.year() > 9999)
         return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    QString stamp(23, Qt::Uninitialized);
-    QChar* at = stamp.data();
-    const auto put = [&at](int value, int digits, char16_t after) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            at[i] = QChar(u'0' + value % 10);
-        at += digits;
-        if (after != 0)
-            *at++ = QChar(after);
-    };
-    put(date.year(), 4, u'-');
-    put(date.month(), 2, u'-');
-    put(date.day(), 2, u' ');
-    put(clock.hour(), 2, u':');
-    put(clock.minute(), 2, u':');
-    put(clock.second(), 2, u'.');
-    put(clock.msec(), 3, 0);
-    return stamp;
+    return Stamp(date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second(),
+                 clock.msec());
+}
+
+QString TMainLog::NowStamp() {
+    struct timespec now {};
+    struct tm local {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::localtime_r(&now.tv_sec, &local) == nullptr ||
+        local.tm_year + 1900 > 9999)
+        return TimeStamp(QDateTime::currentDateTime());
+    return Stamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                 qMin(local.tm_sec, 59), int(now.tv_nsec / 1000000));
 }
 
 TMainLog* MainLog() {

@@ -28,6 +28,9 @@ public:
     static QString FileNameFor(const QDateTime& startTime);
     // The time stamp that starts every line of the main log and of the device logs.
     static QString TimeStamp(const QDateTime& time);
+    // The same for this moment, in the time zone of the C library, which reads its zone data once
+    // (asking Qt for the local time looks for a changed zone file on every call).
+    static QString NowStamp();
 
 signals:
     void LineAdded(const QString& line);

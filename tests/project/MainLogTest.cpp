@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -55,6 +57,21 @@ TEST_F(MainLogTest, TimeStampsArePaddedAsTheLocaleFormatPadsThem) {
     };
     for (const QDateTime& time : times)
         EXPECT_EQ(TMainLog::TimeStamp(time), time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+}
+
+TEST_F(MainLogTest, StampsThisMomentInTheLocalTimeZone) {
+    {
+        // Far from universal time, so that a stamp in the wrong zone falls outside the bracket.
+        const TEnvironmentGuard zone("TZ", "<+0530>-5:30");
+        ::tzset();
+        const QString before = TMainLog::TimeStamp(QDateTime::currentDateTime());
+        const QString now = TMainLog::NowStamp();
+        const QString after = TMainLog::TimeStamp(QDateTime::currentDateTime());
+        EXPECT_LE(before, now);
+        EXPECT_LE(now, after);
+        EXPECT_EQ(now.size(), 23);
+    }
+    ::tzset();
 }
 
 TEST_F(MainLogTest, StampsEveryLineAndTellsListeners) {
