@@ -171,8 +171,8 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries, TListD
             continue;
         mode_t kind = DTTOIF(e->d_type);
         qint64 size = 0;
-        const bool look =
-            e->d_type == DT_UNKNOWN || e->d_type == DT_DIR || (e->d_type == DT_REG && detail == TListDetail::Sizes);
+        const bool look = e->d_type == DT_UNKNOWN || e->d_type == DT_DIR ||
+                          (e->d_type == DT_REG && detail == TListDetail::Sizes);
         struct stat info {};
         if (look) {
             if (::fstatat(fd, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)

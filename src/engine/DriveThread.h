@@ -18,6 +18,7 @@
 #include "DriveStates.h"
 #include "IDriveRow.h"
 #include "IFormatRunner.h"
+#include "ReadBackAhead.h"
 #include "SourceHashAhead.h"
 
 class IVolumeServices;
@@ -137,6 +138,7 @@ private:
     bool CheckItemContent(int index, bool log);
     // Hashes ahead the sources the verify pass will compare; none when it compares none.
     std::unique_ptr<TSourceHashAhead> HashSourcesAhead();
+    std::unique_ptr<TReadBackAhead> ReadBackAhead() const;
     bool CheckExtraContent(const QString& relative);
     void CountContent(int folderFd, int& files, int& folders) const;
     bool IsDestinationRoot() const;
@@ -229,6 +231,7 @@ private:
     bool FCopyFlushed = false;
     // Set while a verify pass runs whose sources are hashed ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;
+    std::unique_ptr<TReadBackAhead> FReadAhead;
     // Planned file paths and every planned folder with its trailing separator, lower-cased.
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;

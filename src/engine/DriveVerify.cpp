@@ -24,6 +24,7 @@
 #include "Mp3Utils.h"
 #include "OSError.h"
 #include "QelStrings.h"
+#include "ReadBackAhead.h"
 #include "SourceHashAhead.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
@@ -33,8 +34,10 @@ namespace {
 // Bytes from which the source and the destination of a file are hashed at the same time.
 constexpr qint64 ParallelHashBytes = 1024 * 1024;
 
-// How far the sources of a verify pass are hashed ahead of it.
+// How far the sources of a verify pass are hashed ahead of it, and how far its destination
+// files are asked of the medium ahead of it.
 constexpr qint64 HashAheadBytes = 32 * 1024 * 1024;
+constexpr qint64 ReadAheadBytes = 32 * 1024 * 1024;
 
 const QStringList PlayerDataFiles = {"music.lib", "music.sec", "settings.dat", "temp.dat", "time.dat"};
 
@@ -77,9 +80,11 @@ QString LocalTimeText(const QDateTime& time) {
 }
 
 // Hashes the first count bytes (all when negative) of an open file, read from the medium: the
-// cached pages of the file are dropped first, so a copy that never reached the medium is caught.
-QString HashMedium(int fd, qint64 count, int hashMethod) {
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+// cached pages of the file are dropped first (unless that was done when the file was asked of the
+// medium ahead), so a copy that never reached the medium is caught.
+QString HashMedium(int fd, qint64 count, int hashMethod, bool dropCached) {
+    if (dropCached)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     const std::unique_ptr<IContentHasher> hasher = CreateContentHasher(hashMethod);
     qint64 left = count < 0 ? std::numeric_limits<qint64>::max() : count;
     // Not zeroed: hashing reads only what a read filled.
@@ -266,7 +271,11 @@ void TDriveCopyThread::VerifyPass() {
     LogMatch(QString(), good);
     if (good || project.FVerifyDontHalt) {
         FHashAhead = HashSourcesAhead();
-        const auto stopHashingAhead = qScopeGuard([this] { FHashAhead.reset(); });
+        FReadAhead = ReadBackAhead();
+        const auto stopAhead = qScopeGuard([this] {
+            FHashAhead.reset();
+            FReadAhead.reset();
+        });
         for (int i = 0; i < int(project.FSourceList.size()); ++i) {
             if (Terminated()) {
                 good = false;
@@ -274,6 +283,8 @@ void TDriveCopyThread::VerifyPass() {
             }
             if (FHashAhead)
                 FHashAhead->Reached(i);
+            if (FReadAhead)
+                FReadAhead->Reached(i);
             const TSourceRec& item = project.SourceItem(i);
             if (item.Omitted())
                 continue;
@@ -321,6 +332,20 @@ std::unique_ptr<TSourceHashAhead> TDriveCopyThread::HashSourcesAhead() {
     if (indexes.empty())
         return nullptr;
     return std::make_unique<TSourceHashAhead>(project, std::move(indexes), HashAheadBytes);
+}
+
+std::unique_ptr<TReadBackAhead> TDriveCopyThread::ReadBackAhead() const {
+    const TVelmoProject& project = *FProject;
+    std::vector<TReadBackAhead::TFile> files;
+    for (int i = 0; i < int(project.FSourceList.size()); ++i) {
+        const TSourceRec& item = project.SourceItem(i);
+        const qint64 count = project.BytesToCompare(i);
+        if (!item.Omitted() && !EndsWithPathDelimiter(item.DerivePath) && count != 0)
+            files.push_back({i, item.DerivePath, count < 0 ? item.FileSize : count});
+    }
+    if (files.empty())
+        return nullptr;
+    return std::make_unique<TReadBackAhead>(*FDest, std::move(files), ReadAheadBytes);
 }
 
 bool TDriveCopyThread::CheckItemDir(const QString& folder, bool log) {
@@ -410,7 +435,8 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
         error = FDest->OpenFileForRead(folder, name, file);
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
-    const QString targetHash = HashMedium(file.Get(), count, project.FHashMethod);
+    const QString targetHash =
+        HashMedium(file.Get(), count, project.FHashMethod, !(FReadAhead && FReadAhead->Prepared(index)));
     const QString sourceHash = sourceHashing.valid() ? sourceHashing.get()
                                : stripped            ? project.SourceItem(index).StrippedHash
                                                      : project.GetSourceFileHash(index);

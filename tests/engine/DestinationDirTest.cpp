@@ -31,8 +31,8 @@ TEST(DestinationDir, ListingsWithAndWithoutSizesAgreeOnEveryKind) {
         bool IsDir, IsFile, Hidden;
         qint64 Size;
     } expected[] = {
-        {"track.mp3", false, true, false, 3},  {".hidden", false, true, true, 1},
-        {"folder", true, false, false, 0},     {"file link", false, false, false, 0},
+        {"track.mp3", false, true, false, 3},    {".hidden", false, true, true, 1},
+        {"folder", true, false, false, 0},       {"file link", false, false, false, 0},
         {"folder link", false, false, false, 0}, {"pipe", false, false, false, 0},
     };
     for (const TListDetail detail : {TListDetail::Kinds, TListDetail::Sizes}) {

@@ -1,0 +1,51 @@
+#include "ReadBackAhead.h"
+
+#include <algorithm>
+
+#include <fcntl.h>
+
+TReadBackAhead::TReadBackAhead(const TDestinationDir& dest, std::vector<TFile> files, qint64 windowBytes)
+    : FDest(dest), FFiles(std::move(files)), FWindowBytes(windowBytes), FPrepared(FFiles.size()) {}
+
+void TReadBackAhead::Reached(int index) {
+    while (FReached < FFiles.size() && FFiles[FReached].Index < index) {
+        if (FReached < FNext)
+            FAheadBytes -= std::min(FFiles[FReached].Bytes, FWindowBytes);
+        ++FReached;
+    }
+    FNext = std::max(FNext, FReached);
+    while (FNext < FFiles.size() && (FNext == FReached || FAheadBytes < FWindowBytes)) {
+        Prepare(FNext);
+        FAheadBytes += std::min(FFiles[FNext].Bytes, FWindowBytes);
+        ++FNext;
+    }
+}
+
+bool TReadBackAhead::Prepared(int index) const {
+    const auto at = std::lower_bound(FFiles.begin(), FFiles.end(), index,
+                                     [](const TFile& file, int wanted) { return file.Index < wanted; });
+    return at != FFiles.end() && at->Index == index && FPrepared[size_t(at - FFiles.begin())];
+}
+
+// A file that cannot be reached is left to the pass, which reports it.
+void TReadBackAhead::Prepare(size_t at) {
+    const TFile& file = FFiles[at];
+    const qsizetype last = file.Planned.lastIndexOf(u'\\');
+    const QString folder = file.Planned.left(std::max<qsizetype>(last, 0));
+    const QString name = file.Planned.mid(last + 1);
+    if (!TDestinationDir::ValidComponent(name))
+        return;
+    if (!FFolder.Valid() || folder != FFolderPlanned) {
+        FFolder = TFd();
+        FFolderPlanned = folder;
+        const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder);
+        if (!parts || FDest.OpenFolder(*parts, FFolder) != 0)
+            return;
+    }
+    TFd fd;
+    if (FDest.OpenFileForRead(FFolder.Get(), name, fd) != 0)
+        return;
+    ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(fd.Get(), 0, std::min(file.Bytes, FWindowBytes), POSIX_FADV_WILLNEED);
+    FPrepared[at] = true;
+}
