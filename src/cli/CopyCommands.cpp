@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 #include "DriveFrame.h"
 #include "DriveList.h"
@@ -131,9 +132,7 @@ public:
     }
 
 private:
-    void Print(const QString& line) const {
-        WriteOut((FGiven + QStringLiteral(": ") + line + u'\n').toUtf8());
-    }
+    void Print(const QString& line) const { WriteOut(QString(FGiven % u": " % line % u'\n').toUtf8()); }
 
     QString FGiven;
     QString FPending;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 #include "CheckDefinitions.h"
 #include "DestinationHost.h"
@@ -927,7 +928,7 @@ void TDriveFrame::ShowLogActionClick(bool errorsOnly) {
 // ---- Device log.
 
 void TDriveFrame::AddLogMessage(const QString& S) {
-    const QString line = TMainLog::NowStamp() + u' ' + S;
+    const QString line = TMainLog::NowStamp() % u' ' % S;
     FDeviceLog << line;
     if (fDriveState != dsShuttingDown && !(FShowErrorsOnly && S.contains(QLatin1String("[OK]"))))
         emit LogLineAdded(line);

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringBuilder>
 
 #include "DriveUtils.h"
 #include "Mp3Utils.h"
@@ -226,9 +227,8 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         LogDevice(QString(), 0, true);
         return true;
     }
-    LogDevice(label + QStringLiteral(" \"") + source + QStringLiteral("\" (") + SizeText(item.FileSize) +
-                  QStringLiteral(") -> \"") + target + u'"',
-              -1, false);
+    LogDevice(label % u" \"" % source % u"\" (" % SizeText(item.FileSize) % u") -> \"" % target % u'"', -1,
+              false);
     if (folderError != 0) {
         SetError(folderError);
         return false;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QMetaObject>
+#include <QStringBuilder>
 
 #include "OSError.h"
 #include "OptionsSummary.h"
@@ -99,7 +100,7 @@ void TDriveCopyThread::PostLine(TLineKind kind, const QString& line) {
         // The end of a line that is still on its way travels with it: one call for the row.
         if (kind == TLineKind::DeviceAppend && !FPendingLines.empty() &&
             FPendingLines.back().Kind == TLineKind::Device)
-            FPendingLines.back().Text += u' ' + line.trimmed();
+            FPendingLines.back().Text += u' ' % line.trimmed();
         else
             FPendingLines.push_back({kind, line});
         waiting = FPendingLines.size();

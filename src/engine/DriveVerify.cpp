@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QStringBuilder>
 
 #include "DestinationGuards.h"
 #include "DriveUtils.h"
@@ -200,7 +201,7 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
             FDriveDirCount += 1;
             TFd sub;
             if (entry.IsDir && FDest->OpenChildFolder(folderFd, entry.Name, sub) == 0)
-                ScanFolder(sub.Get(), relative + entry.Name + u'\\');
+                ScanFolder(sub.Get(), relative % entry.Name % u'\\');
             continue;
         }
         if (IsPlayerDataFileToRemove(entry, relative)) {
@@ -215,7 +216,7 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
         FDriveUsedOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
         const bool leftInPlace = !FProject || FProject->FInitializeDrive == 0 ||
                                  (FProject->FInitializeDrive == 1 && relative.isEmpty());
-        if (!FProject || (leftInPlace && !FPlannedFiles.contains(LowerCased(relative + entry.Name)))) {
+        if (!FProject || (leftInPlace && !FPlannedFiles.contains(LowerCased(relative % entry.Name)))) {
             FDriveToBeKept += entry.Size;
             FDriveToBeKeptOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
         }
@@ -298,7 +299,7 @@ void TDriveCopyThread::VerifyPass() {
                     break;
             }
             if (!folderEntry) {
-                LogDevice(QStringLiteral("Verify: ") + TargetText(item.DerivePath), -1, false);
+                LogDevice(u"Verify: " % TargetText(item.DerivePath), -1, false);
                 if (VerifyItem(i, true)) {
                     LogDevice(QString(), 0, true);
                 } else {
@@ -492,7 +493,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             return result;
         if (relative.isEmpty() && entry.Name == u"System Volume Information")
             continue;
-        const QString path = relative + entry.Name;
+        const QString path = relative % entry.Name;
         const auto full = [this, &path] { return DrivePath + TDestinationDir::HostForm(path); };
         if (entry.IsDir || entry.IsForeign) {
             if (entry.IsDir && FPlannedFolders.contains(LowerCased(path) + u'\\')) {

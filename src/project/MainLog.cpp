@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QSaveFile>
+#include <QStringBuilder>
 
 #include "QelApplication.h"
 #include "QelLogHooks.h"
@@ -43,7 +44,7 @@ QString Stamp(int year, int month, int day, int hour, int minute, int second, in
 TMainLog::TMainLog(const QString& fileName, QObject* parent) : QObject(parent), FFileName(fileName) {}
 
 void TMainLog::Add(const QString& text) {
-    const QString line = NowStamp() + u' ' + text;
+    const QString line = NowStamp() % u' ' % text;
     FLines.append(line);
     emit LineAdded(line);
     if (Settings().Debug > 0 || line.contains(QStringLiteral("[FAILED]")))
