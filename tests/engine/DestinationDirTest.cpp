@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include "DestinationDir.h"
 #include "TempDir.h"
@@ -49,6 +51,25 @@ TEST(DestinationDir, ListingsWithAndWithoutSizesAgreeOnEveryKind) {
             EXPECT_EQ(found->Hidden, want.Hidden) << want.Name;
             EXPECT_EQ(found->Size, detail == TListDetail::Sizes ? want.Size : 0) << want.Name;
         }
+    }
+}
+
+// A file system mounted inside is another device's folder, whichever way it is listed.
+TEST(DestinationDir, AFolderMountedInsideIsForeignInEveryListing) {
+    const TTempDir temp;
+    temp.Write(QStringLiteral("mounted/hidden by the mount.mp3"), "x");
+    const QByteArray point = QFile::encodeName(temp.File(QStringLiteral("mounted")));
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting needs administrator rights";
+    const auto unmount = qScopeGuard([&point] { ::umount2(point.constData(), MNT_DETACH); });
+    const TDestinationDir dest(temp.Path());
+    for (const TListDetail detail : {TListDetail::Kinds, TListDetail::Sizes}) {
+        std::vector<TDestEntry> entries;
+        EXPECT_EQ(dest.List(dest.RootFd(), entries, detail), 0);
+        ASSERT_EQ(entries.size(), 1U);
+        EXPECT_TRUE(entries[0].IsForeign);
+        EXPECT_FALSE(entries[0].IsDir);
+        EXPECT_FALSE(entries[0].IsFile);
     }
 }
 
