@@ -35,12 +35,18 @@ QString OverlappingSource(const TVelmoProject& project, const QString& destinati
         const QString& path = item->SourcePath;
         if (path.isEmpty())
             continue;
-        // Planned sources are absolute and mostly share their folder with the one before.
-        const QString folder = path.startsWith(u'/') ? path.left(qMax(path.lastIndexOf(u'/'), 1))
-                                                     : QFileInfo(path).absolutePath();
-        if (folder != previous)
-            fileFolders.insert(folder);
-        previous = folder;
+        // Planned sources are absolute and mostly share their folder with the one before: only a
+        // new folder is copied out of its path.
+        if (!path.startsWith(u'/')) {
+            previous = QFileInfo(path).absolutePath();
+            fileFolders.insert(previous);
+            continue;
+        }
+        const QStringView folder = QStringView(path).left(qMax(path.lastIndexOf(u'/'), 1));
+        if (folder != previous) {
+            previous = folder.toString();
+            fileFolders.insert(previous);
+        }
     }
     sources.append(fileFolders.values());
     for (const QString& source : std::as_const(sources)) {

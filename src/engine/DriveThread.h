@@ -126,6 +126,8 @@ private:
     void ScanFolder(int folderFd, const QString& relative);
     bool IsPlayerDataFileToRemove(const TDestEntry& entry, const QString& relative) const;
     bool IsDeviceLog(const TDestEntry& entry, const QString& relative) const;
+    const QSet<QString>& PlannedFiles();
+    const QSet<QString>& PlannedFolders();
     void CollectPlannedPaths();
     bool AnyFileOver4GB() const;
     bool AnyDirOverlap() const;
@@ -232,7 +234,9 @@ private:
     // Set while a verify pass runs whose sources are hashed ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;
     std::unique_ptr<TReadBackAhead> FReadAhead;
-    // Planned file paths and every planned folder with its trailing separator, lower-cased.
+    // Planned file paths and every planned folder with its trailing separator, lower-cased; made
+    // when first looked up, which a job on an empty destination never does.
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;
+    bool FPlannedPathsKnown = false;
 };

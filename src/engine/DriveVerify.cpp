@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <future>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -116,10 +117,19 @@ bool TDriveCopyThread::IsDestinationRoot() const {
     return !DriveRoot.isEmpty() && WithoutSeparator(DrivePath) == WithoutSeparator(DriveRoot);
 }
 
+const QSet<QString>& TDriveCopyThread::PlannedFiles() {
+    CollectPlannedPaths();
+    return FPlannedFiles;
+}
+
+const QSet<QString>& TDriveCopyThread::PlannedFolders() {
+    CollectPlannedPaths();
+    return FPlannedFolders;
+}
+
+// The plan does not change while a job runs: the sets are made once per job.
 void TDriveCopyThread::CollectPlannedPaths() {
-    FPlannedFiles.clear();
-    FPlannedFolders.clear();
-    if (!FProject)
+    if (std::exchange(FPlannedPathsKnown, true) || !FProject)
         return;
     FPlannedFiles.reserve(qsizetype(FProject->FSourceList.size()));
     QString previousFolder;
@@ -139,7 +149,6 @@ void TDriveCopyThread::CollectPlannedPaths() {
 
 void TDriveCopyThread::VerifyDrive() {
     SyncRow([this](IDriveRow& row) { FRowValues = row.FinalPassValues(); });
-    CollectPlannedPaths();
     if (Attached())
         ScanDrive();
     if (Attached())
@@ -216,7 +225,7 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
         FDriveUsedOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
         const bool leftInPlace = !FProject || FProject->FInitializeDrive == 0 ||
                                  (FProject->FInitializeDrive == 1 && relative.isEmpty());
-        if (!FProject || (leftInPlace && !FPlannedFiles.contains(LowerCased(relative % entry.Name)))) {
+        if (!FProject || (leftInPlace && !PlannedFiles().contains(LowerCased(relative % entry.Name)))) {
             FDriveToBeKept += entry.Size;
             FDriveToBeKeptOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
         }
@@ -496,7 +505,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
         const QString path = relative % entry.Name;
         const auto full = [this, &path] { return DrivePath + TDestinationDir::HostForm(path); };
         if (entry.IsDir || entry.IsForeign) {
-            if (entry.IsDir && FPlannedFolders.contains(LowerCased(path) + u'\\')) {
+            if (entry.IsDir && PlannedFolders().contains(LowerCased(path) + u'\\')) {
                 if (!CheckExtraContent(path + u'\\'))
                     result = false;
                 continue;
@@ -520,7 +529,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             continue;
         }
         const bool allowed =
-            FPlannedFiles.contains(LowerCased(path)) ||
+            PlannedFiles().contains(LowerCased(path)) ||
             (relative.isEmpty() && !FDeviceLogName.isEmpty() && entry.Name == FDeviceLogName);
         if (allowed)
             continue;
