@@ -193,6 +193,39 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries, TListD
     return error;
 }
 
+int TPlannedFolder::Open(const TDestinationDir& dest, const QString& planned, int& folderFd, QString& name) {
+    QStringView path(planned);
+    if (path.endsWith(u'\\'))
+        path.chop(1);
+    const qsizetype last = path.lastIndexOf(u'\\');
+    const QStringView folder = path.left(qMax<qsizetype>(last, 0));
+    const QStringView file = path.mid(last + 1);
+    if (!TDestinationDir::ValidComponent(file))
+        return EINVAL;
+    if (!FFolder.Valid() || folder != FPlanned) {
+        Close();
+        const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder.toString());
+        if (!parts)
+            return EINVAL;
+        if (const int error = dest.OpenFolder(*parts, FFolder))
+            return error;
+        FPlanned = folder.toString();
+    }
+    name = file.toString();
+    folderFd = FFolder.Get();
+    return 0;
+}
+
+void TPlannedFolder::Keep(TFd folder, const QString& planned) {
+    FFolder = std::move(folder);
+    FPlanned = planned;
+}
+
+void TPlannedFolder::Close() {
+    FFolder = TFd();
+    FPlanned.clear();
+}
+
 int TDestinationDir::SyncAll() const {
     if (FRootError != 0)
         return FRootError;

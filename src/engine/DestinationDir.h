@@ -82,3 +82,21 @@ private:
     dev_t FDevice = 0;
     int FRootError = 0;
 };
+
+// The folder of the planned file opened last, kept open for the files after it: files come
+// folder by folder, so only a new folder is split and walked from the root.
+class TPlannedFolder {
+public:
+    // The open folder of a planned file and the file's name in it; 0 or an errno (EINVAL when
+    // the path is refused).
+    int Open(const TDestinationDir& dest, const QString& planned, int& folderFd, QString& name);
+    // Whether the folder at this planned path is the one open.
+    bool Holds(const QString& folder) const { return FFolder.Valid() && folder == FPlanned; }
+    // Keeps a folder opened elsewhere as the one at this planned path.
+    void Keep(TFd folder, const QString& planned);
+    void Close();
+
+private:
+    TFd FFolder;
+    QString FPlanned;
+};

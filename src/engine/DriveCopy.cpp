@@ -39,7 +39,7 @@ void TDriveCopyThread::CopyProject() {
     const TVelmoProject& project = *FProject;
     SetState(dsCopying);
     ReportProgress();
-    CloseTargetFolder();
+    FTargetFolder.Close();
     LogMain(QStringLiteral("Copying project \"") + project.FProjectTitle + QStringLiteral("\" Totals: ") +
                 TotalsText(project.TargetFileCount(), project.FTargetDirCount),
             -1);
@@ -90,7 +90,7 @@ bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
     if (FProject->FOverwriteFiles == 3)
         return true;
     // Files of one folder follow each other in the plan: the folder is walked once for them.
-    if (FTargetFolder.Valid() && folder == FTargetFolderPlanned)
+    if (FTargetFolder.Holds(folder))
         return true;
     const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder);
     if (!parts) {
@@ -98,7 +98,7 @@ bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
         SetError(EINVAL);
         return false;
     }
-    CloseTargetFolder();
+    FTargetFolder.Close();
     TFd current;
     if (const int error = FDest->OpenFolder({}, current)) {
         LogDevice(QStringLiteral("Open Dir \"") + DrivePath + u'"', -1, false);
@@ -124,8 +124,7 @@ bool TDriveCopyThread::ForceTargetDir(const QString& folder) {
         }
         current = std::move(next);
     }
-    FTargetFolder = std::move(current);
-    FTargetFolderPlanned = folder;
+    FTargetFolder.Keep(std::move(current), folder);
     return true;
 }
 
@@ -153,35 +152,6 @@ bool TDriveCopyThread::ShouldCopy(int index, bool targetExists) {
     default:
         return mayExist && targetExists;
     }
-}
-
-int TDriveCopyThread::OpenTargetFolder(const QString& planned, int& folderFd, QString& name) {
-    QStringView path(planned);
-    if (path.endsWith(u'\\'))
-        path.chop(1);
-    const qsizetype last = path.lastIndexOf(u'\\');
-    const QStringView folder = path.left(qMax<qsizetype>(last, 0));
-    const QStringView file = path.mid(last + 1);
-    if (!TDestinationDir::ValidComponent(file))
-        return EINVAL;
-    // Files come folder by folder: only a new folder is split and walked.
-    if (!FTargetFolder.Valid() || folder != FTargetFolderPlanned) {
-        CloseTargetFolder();
-        const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder.toString());
-        if (!parts)
-            return EINVAL;
-        if (const int error = FDest->OpenFolder(*parts, FTargetFolder))
-            return error;
-        FTargetFolderPlanned = folder.toString();
-    }
-    name = file.toString();
-    folderFd = FTargetFolder.Get();
-    return 0;
-}
-
-void TDriveCopyThread::CloseTargetFolder() {
-    FTargetFolder = TFd();
-    FTargetFolderPlanned.clear();
 }
 
 // Sources come folder by folder: their folder stays open for the files after it, so its path is
@@ -214,7 +184,7 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
     const QString target = TargetText(item.DerivePath);
     int folder = -1;
     QString name;
-    const int folderError = OpenTargetFolder(item.DerivePath, folder, name);
+    const int folderError = FTargetFolder.Open(*FDest, item.DerivePath, folder, name);
     struct stat info {};
     const bool exists =
         folderError == 0 && FDest->StatEntry(folder, name, info) == 0 && !S_ISDIR(info.st_mode);

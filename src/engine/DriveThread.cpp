@@ -262,7 +262,7 @@ void TDriveCopyThread::run() {
     if (FProgressHeld && Attached())
         PostProgress();
     // Nothing of the job may keep the destination busy once it ended: it may be ejected next.
-    CloseTargetFolder();
+    FTargetFolder.Close();
     FDest.reset();
 }
 

@@ -140,16 +140,14 @@ private:
     bool CheckItemContent(int index, bool log);
     // Hashes ahead the sources the verify pass will compare; none when it compares none.
     std::unique_ptr<TSourceHashAhead> HashSourcesAhead();
+    // Asks the medium ahead for the destination files the verify pass reads back; none when it
+    // reads none.
     std::unique_ptr<TReadBackAhead> ReadBackAhead() const;
     bool CheckExtraContent(const QString& relative);
     void CountContent(int folderFd, int& files, int& folders) const;
     bool IsDestinationRoot() const;
     // The stripped form of an MP3 source, once per entry; false when stripping leaves it as is.
     bool StrippedSource(int index);
-    // Opens the folder of a planned file and gives its last name; an error when refused. The
-    // folder stays open for the files after it, until the next pass or the end of the job.
-    int OpenTargetFolder(const QString& planned, int& folderFd, QString& name);
-    void CloseTargetFolder();
     int OpenSourceFile(const QString& path, TFd& file);
 
     IDriveRow* FRow; // main thread only
@@ -178,9 +176,8 @@ private:
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
     std::unique_ptr<TDestinationDir> FDest;
-    // The destination folder opened last, and its planned path.
-    TFd FTargetFolder;
-    QString FTargetFolderPlanned;
+    // The destination folder opened last; closed when a pass begins and when the job ends.
+    TPlannedFolder FTargetFolder;
     // The folder of the source copied last.
     TFd FSourceFolder;
     QString FSourceFolderPath;
@@ -231,7 +228,8 @@ private:
     bool FRefused = false;
     // The copy pass ended by flushing the destination.
     bool FCopyFlushed = false;
-    // Set while a verify pass runs whose sources are hashed ahead.
+    // Set while a verify pass runs whose sources are hashed ahead and whose destination files
+    // are asked of the medium ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;
     std::unique_ptr<TReadBackAhead> FReadAhead;
     // Planned file paths and every planned folder with its trailing separator, lower-cased; made

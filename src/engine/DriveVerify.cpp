@@ -260,7 +260,7 @@ bool TDriveCopyThread::AnyDirOverlap() const {
 void TDriveCopyThread::VerifyPass() {
     const TVelmoProject& project = *FProject;
     SetState(dsVerifying);
-    CloseTargetFolder();
+    FTargetFolder.Close();
     LogMain(QStringLiteral("Verify drive ") + DrivePath + QStringLiteral(" Totals: ") +
                 TotalsText(FDriveFileCount, FDriveDirCount),
             -1);
@@ -385,8 +385,9 @@ bool TDriveCopyThread::VerifyItem(int index, bool log) {
 bool TDriveCopyThread::CheckItemExists(int index, bool log, struct stat& info) {
     int folder = -1;
     QString name;
-    const bool exists = OpenTargetFolder(FProject->SourceItem(index).DerivePath, folder, name) == 0 &&
-                        FDest->StatEntry(folder, name, info) == 0 && S_ISREG(info.st_mode);
+    const bool exists =
+        FTargetFolder.Open(*FDest, FProject->SourceItem(index).DerivePath, folder, name) == 0 &&
+        FDest->StatEntry(folder, name, info) == 0 && S_ISREG(info.st_mode);
     if (!exists && log)
         LogMatch(QStringLiteral("- does not exist"), false);
     return exists;
@@ -440,7 +441,7 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     int folder = -1;
     QString name;
     TFd file;
-    int error = OpenTargetFolder(project.SourceItem(index).DerivePath, folder, name);
+    int error = FTargetFolder.Open(*FDest, project.SourceItem(index).DerivePath, folder, name);
     if (error == 0)
         error = FDest->OpenFileForRead(folder, name, file);
     if (error != 0)

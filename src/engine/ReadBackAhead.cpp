@@ -30,20 +30,10 @@ bool TReadBackAhead::Prepared(int index) const {
 // A file that cannot be reached is left to the pass, which reports it.
 void TReadBackAhead::Prepare(size_t at) {
     const TFile& file = FFiles[at];
-    const qsizetype last = file.Planned.lastIndexOf(u'\\');
-    const QString folder = file.Planned.left(std::max<qsizetype>(last, 0));
-    const QString name = file.Planned.mid(last + 1);
-    if (!TDestinationDir::ValidComponent(name))
-        return;
-    if (!FFolder.Valid() || folder != FFolderPlanned) {
-        FFolder = TFd();
-        FFolderPlanned = folder;
-        const std::optional<QStringList> parts = TDestinationDir::SplitPlanned(folder);
-        if (!parts || FDest.OpenFolder(*parts, FFolder) != 0)
-            return;
-    }
+    int folder = -1;
+    QString name;
     TFd fd;
-    if (FDest.OpenFileForRead(FFolder.Get(), name, fd) != 0)
+    if (FFolder.Open(FDest, file.Planned, folder, name) != 0 || FDest.OpenFileForRead(folder, name, fd) != 0)
         return;
     ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(fd.Get(), 0, std::min(file.Bytes, FWindowBytes), POSIX_FADV_WILLNEED);

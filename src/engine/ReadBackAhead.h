@@ -38,6 +38,5 @@ private:
     size_t FReached = 0;         // the position of the pass
     size_t FNext = 0;            // the first position not yet prepared
     qint64 FAheadBytes = 0;      // of the prepared files from the pass's position on
-    TFd FFolder;
-    QString FFolderPlanned;
+    TPlannedFolder FFolder;
 };
