@@ -19,7 +19,7 @@ public:
         qint64 Bytes;    // what the pass reads of it
     };
 
-    // files in the pass's order, by rising index.
+    // The files come in the pass's order, by rising index.
     TReadBackAhead(const TDestinationDir& dest, std::vector<TFile> files, qint64 windowBytes);
 
     // The pass is about to read this source item's file: it and those ahead of it are prepared.
