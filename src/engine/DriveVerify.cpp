@@ -504,7 +504,6 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
         if (relative.isEmpty() && entry.Name == u"System Volume Information")
             continue;
         const QString path = relative % entry.Name;
-        const auto full = [this, &path] { return DrivePath + TDestinationDir::HostForm(path); };
         if (entry.IsDir || entry.IsForeign) {
             if (entry.IsDir && PlannedFolders().contains(LowerCased(path) + u'\\')) {
                 if (!CheckExtraContent(path + u'\\'))
@@ -517,7 +516,7 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             if (entry.IsDir && FDest->OpenChildFolder(folder.Get(), entry.Name, sub) == 0)
                 CountContent(sub.Get(), files, folders);
             LogDevice(QStringLiteral("Dir %1 - containing %2 files and %3 folders not in Project")
-                          .arg(full())
+                          .arg(TargetText(path))
                           .arg(files)
                           .arg(folders),
                       -1, false);
@@ -535,18 +534,18 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
         if (allowed)
             continue;
         if (initialize >= 2 || (initialize == 1 && !relative.isEmpty())) {
-            LogDevice(QStringLiteral("File ") + full() + QStringLiteral(" - not in Project [UNMATCHED]"), -1,
-                      false);
+            LogDevice(QStringLiteral("File ") + TargetText(path) +
+                          QStringLiteral(" - not in Project [UNMATCHED]"),
+                      -1, false);
             result = false;
         } else {
             kept += 1;
         }
     }
     if (kept > 0)
-        LogDevice(QStringLiteral("Dir %1 - contains %2 files not in Project")
-                      .arg(DrivePath + TDestinationDir::HostForm(relative))
-                      .arg(kept),
-                  0, false);
+        LogDevice(
+            QStringLiteral("Dir %1 - contains %2 files not in Project").arg(TargetText(relative)).arg(kept),
+            0, false);
     return result;
 }
 
