@@ -100,14 +100,22 @@ int TDestinationDir::CreateChildFolder(int parentFd, const QString& name) const 
     return ::mkdirat(parentFd, Encoded(name).constData(), 0777) == 0 ? 0 : errno;
 }
 
+int TDestinationDir::CreateNewFile(int folderFd, const QString& name, TFd& file) const {
+    TFd fd(::openat(folderFd, Encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666));
+    if (!fd.Valid())
+        return errno;
+    file = std::move(fd);
+    return 0;
+}
+
 int TDestinationDir::CreateFile(int folderFd, const QString& name, TFd& file) const {
-    const QByteArray encoded = Encoded(name);
     // Most names are new, and a name created here is no one else's file.
-    TFd fd(
-        ::openat(folderFd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.Valid()) {
-        if (errno != EEXIST)
-            return errno;
+    TFd fd;
+    if (const int error = CreateNewFile(folderFd, name, fd); error != 0) {
+        if (error != EEXIST)
+            return error;
+        const QByteArray encoded = Encoded(name);
         // A file with other hard links may be one outside the destination: writing through it
         // would change that file, so the name gets a file of its own.
         struct stat existing {};

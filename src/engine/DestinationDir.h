@@ -69,6 +69,8 @@ public:
     int CreateChildFolder(int parentFd, const QString& name) const;
     // Opens a regular file for writing (created or truncated) or for reading.
     int CreateFile(int folderFd, const QString& name, TFd& file) const;
+    // Creates a file only where the name is free; EEXIST where anything has it.
+    int CreateNewFile(int folderFd, const QString& name, TFd& file) const;
     int OpenFileForRead(int folderFd, const QString& name, TFd& file) const;
     int StatEntry(int folderFd, const QString& name, struct stat& info) const;
     int DeleteFile(int folderFd, const QString& name) const;

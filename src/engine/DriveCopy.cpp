@@ -185,9 +185,14 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
     int folder = -1;
     QString name;
     const int folderError = FTargetFolder.Open(*FDest, item.DerivePath, folder, name);
-    struct stat info {};
-    const bool exists =
-        folderError == 0 && FDest->StatEntry(folder, name, info) == 0 && !S_ISDIR(info.st_mode);
+    // Most names are new: where a new file would be copied, making it only if the name is free
+    // answers whether it was, without looking the name up first. A name that is taken is looked at.
+    TFd out;
+    bool exists = false;
+    if (folderError == 0 && (!ShouldCopy(index, false) || FDest->CreateNewFile(folder, name, out) != 0)) {
+        struct stat info {};
+        exists = FDest->StatEntry(folder, name, info) == 0 && !S_ISDIR(info.st_mode);
+    }
     if (!ShouldCopy(index, exists)) {
         LogDevice(label + QStringLiteral(" \"") + source + QStringLiteral("\" -> \"") + target +
                       (project.FOverwriteFiles == 3
@@ -205,12 +210,17 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
     }
     TFd in;
     struct stat sourceInfo {};
-    if (const int error = OpenSourceFile(source, in); error != 0 || ::fstat(in.Get(), &sourceInfo) != 0) {
-        SetError(error != 0 ? error : errno);
+    if (int error = OpenSourceFile(source, in); error != 0 || ::fstat(in.Get(), &sourceInfo) != 0) {
+        error = error != 0 ? error : errno;
+        // A file made for a source that cannot be read would stay behind empty.
+        if (out.Valid()) {
+            out = TFd();
+            FDest->DeleteFile(folder, name);
+        }
+        SetError(error);
         return false;
     }
-    TFd out;
-    int error = FDest->CreateFile(folder, name, out);
+    int error = out.Valid() ? 0 : FDest->CreateFile(folder, name, out);
     if (error == 0)
         error = CopyData(in.Get(), out.Get(), sourceInfo.st_size);
     if (error == 0) {

@@ -192,16 +192,20 @@ TEST_F(JobFaultsTest, UnreadableSourceFailsOnlyItsJob) {
     ExpectHealthy(rows, dests, 1);
 }
 
-// A source that is missing when its turn comes fails every job with "not found".
+// A source that is missing when its turn comes fails every job with "not found", and leaves no
+// empty file in its place.
 TEST_F(JobFaultsTest, MissingSourceFailsTheJobs) {
     ASSERT_TRUE(QFile::remove(Source("Book\\03 Three.mp3")));
     const QStringList dests{NewDest("d1"), NewDest("d2")};
     const auto rows = Run({{dests[0]}, {dests[1]}}, CopyAndVerify);
-    for (const auto& row : rows) {
-        EXPECT_EQ(row->State(), dsFailed);
-        EXPECT_EQ(row->Result().ErrorCode, ENOENT);
-        EXPECT_TRUE(Log(*row).contains(QStringLiteral("03 Three.mp3\" [FAILED] - Error %1 - ").arg(ENOENT)))
-            << Log(*row).toStdString();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        EXPECT_EQ(rows[i]->State(), dsFailed);
+        EXPECT_EQ(rows[i]->Result().ErrorCode, ENOENT);
+        EXPECT_TRUE(
+            Log(*rows[i]).contains(QStringLiteral("03 Three.mp3\" [FAILED] - Error %1 - ").arg(ENOENT)))
+            << Log(*rows[i]).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dests[i] + "/Book/02 Two.mp3"));
+        EXPECT_FALSE(QFileInfo::exists(dests[i] + "/Book/03 Three.mp3"));
     }
 }
 
