@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <QTimer>
 
 #include "DriveFrame.h"
 #include "DriveList.h"
@@ -132,7 +133,11 @@ public:
     }
 
 private:
-    void Print(const QString& line) const { WriteOut(QString(FGiven % u": " % line % u'\n').toUtf8()); }
+    // Buffered: the jobs' timer below flushes, so a line costs no write of its own.
+    void Print(const QString& line) const {
+        const QByteArray bytes = QString(FGiven % u": " % line % u'\n').toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    }
 
     QString FGiven;
     QString FPending;
@@ -217,6 +222,10 @@ int RunJobs(const QStringList& args, TJobKind kind) {
         interrupted = true;
         list.CancelAllDrives(project.get());
     });
+    // Lines reach a pipe or a file while the jobs run, a few times a second.
+    QTimer flushLines;
+    QObject::connect(&flushLines, &QTimer::timeout, [] { std::fflush(stdout); });
+    flushLines.start(200);
     WaitForJobs(list);
     if (kind == jkCopy && !interrupted)
         for (TDriveFrame* frame : frames)
