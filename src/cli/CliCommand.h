@@ -30,6 +30,9 @@ struct TCliCommand {
 
 // Writes bytes to standard output unchanged (no newline translation).
 void WriteOut(const QByteArray& bytes);
+// Writes text to standard error, after what standard output still holds, so that both keep their
+// order where they end up together.
+void WriteErr(const QString& text);
 
 class TVelmoProject;
 

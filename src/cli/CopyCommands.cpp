@@ -34,11 +34,6 @@ struct TJobArguments {
     bool Yes = false;
 };
 
-void WriteErr(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-}
-
 // Options may stand anywhere; "--" ends them. False with the reason when the line is wrong.
 bool ParseArguments(const QStringList& args, bool allowYes, TJobArguments& parsed, QString& error) {
     QStringList positional;

@@ -10,10 +10,6 @@
 
 namespace {
 
-void WriteErr(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-}
-
 // The change report is HTML for the program's viewers; on a terminal its breaks become new
 // lines and its character references the characters they stand for.
 QString PlainText(const QString& html) {
@@ -89,7 +85,7 @@ int Plan(const QStringList& args) {
     } else if (args[2] == QLatin1String("-")) {
         // Standard output carries exactly the file, so it can be piped on.
         WriteOut(project.SourceListCsv());
-        WriteErr(report.toUtf8());
+        WriteErr(report);
     } else {
         project.ExportSourceList(QFileInfo(args[2]).absoluteFilePath());
         WriteOut(report.toUtf8());

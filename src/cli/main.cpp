@@ -31,12 +31,13 @@ QString UsageText(const QList<TCliCommand>& commands) {
     return text;
 }
 
+} // namespace
+
 void WriteErr(const QString& text) {
+    std::fflush(stdout);
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
 }
-
-} // namespace
 
 void WriteOut(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
