@@ -19,7 +19,8 @@ export QT_QPA_PLATFORM=offscreen
 
 if [ ${#kinds[@]} -eq 0 ]; then
   "$root/scripts/build.sh"
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+  # The tests of real drives need the system's disk service: the rig gives them one of their own.
+  "$root/scripts/disk-rig.sh" run ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
   exit 0
 fi
 

@@ -132,6 +132,9 @@ private:
     bool AnyFileOver4GB() const;
     bool AnyDirOverlap() const;
     void VerifyPass();
+    // Makes what the read-back sees come from the medium, and says how in the device log; false
+    // when the host's caches above the medium could not be dropped.
+    bool DropMediumCaches();
     bool VerifyItem(int index, bool log);
     bool CheckItemDir(const QString& folder, bool log);
     bool CheckItemExists(int index, bool log, struct stat& info);

@@ -279,6 +279,7 @@ void TDriveCopyThread::VerifyPass() {
     else
         good = FDriveFileCount >= targetFiles && FDriveDirCount >= project.FTargetDirCount;
     LogMatch(QString(), good);
+    const bool mediumReached = DropMediumCaches();
     if (good || project.FVerifyDontHalt) {
         FHashAhead = HashSourcesAhead();
         FReadAhead = ReadBackAhead();
@@ -322,10 +323,25 @@ void TDriveCopyThread::VerifyPass() {
     }
     if ((good || project.FVerifyDontHalt) && !CheckExtraContent(QString()))
         good = false;
-    if (!good)
+    if (!good) {
         SetState(dsDifferent);
-    else
+    } else if (!mediumReached) {
+        LogMain(QStringLiteral("Drive ") + DrivePath +
+                    QStringLiteral(" is not verified: what was compared may have come from the system's "
+                                   "caches, not from the medium"),
+                -1);
+        SetState(dsUnverified);
+    } else {
         SetState(FileSystemMatches() && ClusterSizeMatches() ? dsComplete : dsWrongFormat);
+    }
+}
+
+bool TDriveCopyThread::DropMediumCaches() {
+    if (!FVolumes)
+        return true;
+    const TMediumAccess access = FVolumes->DropMediumCaches(DrivePath);
+    LogDevice(QStringLiteral("Read back from the medium: ") + access.Way, access.Error, false);
+    return access.Error == 0;
 }
 
 std::unique_ptr<TSourceHashAhead> TDriveCopyThread::HashSourcesAhead() {

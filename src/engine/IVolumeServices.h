@@ -48,6 +48,12 @@ struct TUSBDetails {
     QString Serial;
 };
 
+// How a verify reaches the medium of a volume rather than what the host cached of it.
+struct TMediumAccess {
+    QString Way;   // what was done, for the device log
+    int Error = 0; // errno when the caches above the medium could not be dropped; 0 when they were
+};
+
 // An opened volume, released when destroyed. Used on the main thread by the eject operation.
 class IVolumeHandle {
 public:
@@ -85,4 +91,9 @@ public:
     virtual std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) = 0;
     // Writes the label of the volume mounted at the path; 0 or the errno of the failure.
     virtual int SetVolumeLabel(const QString& path, const QString& label) = 0;
+    // Writes out and drops what the host caches between the path's file system and its medium
+    // (a block device's buffers, which a file system driver outside the kernel reads through),
+    // so that what is read next comes from the medium. The pages of files are the reader's to
+    // drop, file by file. Called from workers.
+    virtual TMediumAccess DropMediumCaches(const QString& path) = 0;
 };

@@ -164,3 +164,135 @@ QString MountingUnavailable() {
         return QStringLiteral("this machine offers no loop devices");
     return {};
 }
+
+QString DiskServiceUnavailable() {
+    if (const QString why = MountingUnavailable(); !why.isEmpty())
+        return why;
+    if (qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS"))
+        return QStringLiteral(
+            "the disk service does not run for these tests (scripts/disk-rig.sh starts it)");
+    if (const QString failure = RunTool(QStringLiteral("udisksctl"), {QStringLiteral("status")});
+        !failure.isEmpty())
+        return QStringLiteral("the disk service does not answer: ") + failure;
+    return {};
+}
+
+TServiceImage::~TServiceImage() {
+    Unmount();
+    if (!FDevice.isEmpty())
+        RunTool(QStringLiteral("udisksctl"),
+                {QStringLiteral("loop-delete"), QStringLiteral("--no-user-interaction"), QStringLiteral("-b"),
+                 FDevice});
+}
+
+QString TServiceImage::Make(const QString& fileSystem, const QString& label, int mebibytes) {
+    FFileSystem = fileSystem;
+    FImage = MakeImage(FDir, QStringLiteral("stick.img"), mebibytes);
+    if (FImage.isEmpty())
+        return QStringLiteral("cannot create the image file");
+    if (fileSystem.isEmpty())
+        return {};
+    QStringList arguments;
+    if (fileSystem == u"ntfs")
+        arguments << QStringLiteral("-Q") << QStringLiteral("-F");
+    else if (fileSystem == u"ext4")
+        arguments << QStringLiteral("-q");
+    if (!label.isEmpty())
+        arguments << (fileSystem == u"vfat" ? QStringLiteral("-n") : QStringLiteral("-L")) << label;
+    return RunTool(QStringLiteral("mkfs.") + fileSystem, arguments + QStringList{FImage});
+}
+
+QString TServiceImage::Attach() {
+    const TToolRun run = Spawn(QStringLiteral("udisksctl"),
+                               {QStringLiteral("loop-setup"), QStringLiteral("--no-user-interaction"),
+                                QStringLiteral("-f"), FImage});
+    if (!run.Failure.isEmpty())
+        return run.Failure;
+    // "Mapped file /tmp/.../stick.img as /dev/loop3."
+    const QString said = QString::fromLocal8Bit(run.Output).trimmed();
+    FDevice = said.section(QStringLiteral(" as "), -1);
+    if (FDevice.endsWith(u'.'))
+        FDevice.chop(1);
+    if (!FDevice.startsWith(QStringLiteral("/dev/loop")))
+        return QStringLiteral("the disk service said: ") + said;
+    // udev has seen the new device once this returns, and so has the service.
+    RunTool(QStringLiteral("udevadm"), {QStringLiteral("settle")});
+    return {};
+}
+
+QString TServiceImage::Mount() {
+    if (FFileSystem == u"exfat") {
+        FMountPoint = FDir.File(QStringLiteral("mnt"));
+        QDir().mkpath(FMountPoint);
+        const QString failure = RunTool(QStringLiteral("mount.exfat-fuse"), {FDevice, FMountPoint});
+        FFuseMount = failure.isEmpty();
+        return failure;
+    }
+    const TToolRun run =
+        Spawn(QStringLiteral("udisksctl"), {QStringLiteral("mount"), QStringLiteral("--no-user-interaction"),
+                                            QStringLiteral("-b"), FDevice});
+    if (!run.Failure.isEmpty())
+        return run.Failure;
+    // "Mounted /dev/loop3 at /media/root/LABEL"
+    FMountPoint = QString::fromLocal8Bit(run.Output).trimmed().section(QStringLiteral(" at "), -1);
+    if (FMountPoint.endsWith(u'.'))
+        FMountPoint.chop(1);
+    return {};
+}
+
+QString TServiceImage::Unmount() {
+    if (FMountPoint.isEmpty())
+        return {};
+    QString failure;
+    if (FFuseMount)
+        failure = RunTool(QStringLiteral("umount"), {FMountPoint});
+    else
+        failure = RunTool(QStringLiteral("udisksctl"),
+                          {QStringLiteral("unmount"), QStringLiteral("--no-user-interaction"),
+                           QStringLiteral("-b"), FDevice});
+    // The job may have mounted it again somewhere else, or taken it off already.
+    for (const QString& line :
+         QString::fromLocal8Bit(Spawn(QStringLiteral("findmnt"), {QStringLiteral("-rn"), QStringLiteral("-o"),
+                                                                  QStringLiteral("TARGET"), FDevice})
+                                    .Output)
+             .split(u'\n', Qt::SkipEmptyParts))
+        RunTool(QStringLiteral("umount"), {line});
+    FMountPoint.clear();
+    FFuseMount = false;
+    return failure;
+}
+
+QString TServiceImage::Pull() {
+    if (FDevice.isEmpty())
+        return QStringLiteral("nothing is attached");
+    const QString failure = RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), FDevice});
+    return failure;
+}
+
+QString TServiceImage::Damage(const QByteArray& marker) {
+    QFile file(FImage);
+    if (!file.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open the image: ") + file.errorString();
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(marker);
+    if (at < 0)
+        return QStringLiteral("the marker is not on the medium");
+    const qint64 block = (at / 4096 + 1) * 4096;
+    if (!file.seek(block) || file.write(QByteArray(4096, 'X')) != 4096 || !file.flush() ||
+        ::fsync(file.handle()) != 0)
+        return QStringLiteral("cannot write the image: ") + file.errorString();
+    return {};
+}
+
+TProbedVolume ProbeVolume(const QString& device) {
+    // Low-level probing reads the device itself, not blkid's cache.
+    const auto value = [&device](const char* tag) {
+        return QString::fromLocal8Bit(
+                   Spawn(QStringLiteral("blkid"),
+                         {QStringLiteral("-p"), QStringLiteral("-s"), QString::fromLatin1(tag),
+                          QStringLiteral("-o"), QStringLiteral("value"), device})
+                       .Output)
+            .trimmed();
+    };
+    return {value("TYPE"), value("LABEL")};
+}

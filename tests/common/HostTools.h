@@ -45,3 +45,49 @@ private:
 
 // Why tests that mount cannot run here; empty when they can.
 QString MountingUnavailable();
+
+// Why tests of the system's disk service cannot run here; empty when they can. The service is the
+// one on the system bus, which scripts/disk-rig.sh starts for the test run.
+QString DiskServiceUnavailable();
+
+// An image file attached as a loop device by the system's disk service, as a stick is when it
+// arrives, and mounted by the service (exFAT by its FUSE driver, which the service cannot use
+// here). Everything is undone when the object goes.
+class TServiceImage {
+public:
+    TServiceImage() = default;
+    ~TServiceImage();
+    TServiceImage(const TServiceImage&) = delete;
+    TServiceImage& operator=(const TServiceImage&) = delete;
+
+    // Each step gives an empty text on success, else why it could not be done.
+    // The file system by its mkfs name ("ext4", "exfat", "ntfs", "vfat"); empty leaves it blank.
+    QString Make(const QString& fileSystem, const QString& label, int mebibytes);
+    QString Attach();
+    QString Mount();
+    QString Unmount();
+    // Takes the device away as a pulled stick goes: the loop device is detached at once.
+    QString Pull();
+    // Overwrites the 4 KiB block of the medium that follows the first place where the marker
+    // stands, beneath whatever caches the mounted file system.
+    QString Damage(const QByteArray& marker);
+
+    QString Image() const { return FImage; }
+    QString Device() const { return FDevice; }
+    QString MountPoint() const { return FMountPoint; }
+
+private:
+    TTempDir FDir;
+    QString FFileSystem;
+    QString FImage;
+    QString FDevice;
+    QString FMountPoint;
+    bool FFuseMount = false;
+};
+
+// The file system type and label the medium holds now, as blkid reads them from the device.
+struct TProbedVolume {
+    QString Type;
+    QString Label;
+};
+TProbedVolume ProbeVolume(const QString& device);

@@ -209,7 +209,9 @@ TEST_F(DriveFrameTest, EjectAfterCompleteCopyReleasesTheStickAndClosesAFolder) {
     }
     WaitUntil([this] { return FList->Frames().empty(); });
     EXPECT_TRUE(Holds(folder, "Book/01 One.mp3"));
-    EXPECT_EQ(FHost.Volumes.Calls.mid(1), QStringList({"Lock", "Dismount", "Eject", "Close"}));
+    QStringList calls = FHost.Volumes.Calls;
+    calls.removeIf([](const QString& call) { return call.startsWith("Drop caches "); });
+    EXPECT_EQ(calls.mid(1), QStringList({"Lock", "Dismount", "Eject", "Close"}));
 }
 
 TEST_F(DriveFrameTest, FailedEjectIsReportedAndKeepsTheRow) {

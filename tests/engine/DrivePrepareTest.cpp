@@ -532,3 +532,23 @@ TEST_F(DrivePrepareTest, VolumeLabelAfterTheCopy) {
 }
 
 } // namespace
+
+// A read-back that may have come from the host's caches is never called an exact copy.
+TEST_F(DrivePrepareTest, VerifyThatCannotReachTheMediumIsNotComplete) {
+    const struct {
+        int DropError;
+        TDriveState Ends;
+        const char* Line;
+    } cases[] = {{0, dsComplete, "Read back from the medium: caches of /dev/sdz1 dropped [OK]"},
+                 {EPERM, dsUnverified,
+                  "Read back from the medium: caches of /dev/sdz1 dropped [FAILED] - Error 1 - "
+                  "Operation not permitted"}};
+    for (const auto& c : cases) {
+        MountStick().CacheDropError = c.DropError;
+        const THeadlessDriveRow& row = RunJob({dsCopying, dsVerifying});
+        EXPECT_EQ(row.State(), c.Ends) << c.DropError << "\n" << Log(row).toStdString();
+        EXPECT_TRUE(row.DeviceLog().contains(c.Line)) << Log(row).toStdString();
+        FVolumes.Clear();
+        FRows.clear();
+    }
+}

@@ -170,3 +170,13 @@ int TFakeVolumeServices::SetVolumeLabel(const QString& path, const QString& labe
     volume->Information->Label = label;
     return 0;
 }
+
+TMediumAccess TFakeVolumeServices::DropMediumCaches(const QString& path) {
+    const std::lock_guard lock(FLock);
+    TFakeVolume* volume = VolumeOf(path);
+    Calls.append(QStringLiteral("Drop caches ") + path);
+    if (!volume)
+        return {QStringLiteral("file pages only"), 0};
+    return {QStringLiteral("caches of ") + volume->Mount.Source + QStringLiteral(" dropped"),
+            volume->CacheDropError};
+}

@@ -22,6 +22,7 @@ struct TFakeVolume {
     int DismountError = 0; // errno raised by Dismount
     int EjectError = 0;    // errno raised by EjectMedia
     int LabelError = 0;    // errno returned by SetVolumeLabel
+    int CacheDropError = 0; // errno DropMediumCaches reports
 };
 
 // Volume services over an in-memory host: mounted volumes and folders that exist. A path lives
@@ -51,6 +52,7 @@ public:
     TUSBDetails USBDetails(const QString& path) override;
     std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
     int SetVolumeLabel(const QString& path, const QString& label) override;
+    TMediumAccess DropMediumCaches(const QString& path) override;
 
 private:
     TFakeVolume* VolumeOf(const QString& path);

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -180,6 +184,32 @@ int TLinuxVolumeServices::SetVolumeLabel(const QString& path, const QString& lab
         return e.Code();
     }
     return 0;
+}
+
+TMediumAccess TLinuxVolumeServices::DropMediumCaches(const QString& path) {
+    const std::optional<TLocatedMount> located = LocateMount(path);
+    if (!located)
+        return {path + QStringLiteral(" is on no mounted volume"), ENOENT};
+    const quint64 device = BlockDeviceOfMount(located->Entry);
+    const std::optional<TBlockDeviceFacts> block = device ? ReadBlockDevice(device) : std::nullopt;
+    if (!block)
+        return {QStringLiteral("file pages only, ") + located->Entry.MountPoint +
+                    QStringLiteral(" is on no block device"),
+                0};
+    // The system's own disks are read by the kernel's file systems, which keep no copy of file
+    // content in the device's buffers; emptying those would only slow the machine.
+    if (FindSystemDisks(ReadMountTable(), ReadSwapPaths()).Holds(located->Entry))
+        return {QStringLiteral("file pages only, ") + block->DeviceNode +
+                    QStringLiteral(" carries the system"),
+                0};
+    const QString way =
+        QStringLiteral("buffers of ") + block->DeviceNode + QStringLiteral(" written out and dropped");
+    const int fd = ::open(QFile::encodeName(block->DeviceNode).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {way, errno};
+    const int error = ::ioctl(fd, BLKFLSBUF, 0) == 0 ? 0 : errno;
+    ::close(fd);
+    return {way, error};
 }
 
 std::unique_ptr<TUDisks2> TLinuxVolumeServices::UDisks2() {

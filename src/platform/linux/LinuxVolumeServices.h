@@ -25,6 +25,7 @@ public:
     std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
     // Through UDisks2 only: no label ever reaches a command line.
     int SetVolumeLabel(const QString& path, const QString& label) override;
+    TMediumAccess DropMediumCaches(const QString& path) override;
 
 private:
     // Null where UDisks2 is not running.
