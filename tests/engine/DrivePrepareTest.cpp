@@ -479,7 +479,7 @@ TEST_F(DrivePrepareTest, CancelDuringTheFormatWaitsForTheProgram) {
     }
 }
 
-// A stick pulled out halfway through the copy: the row says it is gone.
+// A stick pulled out halfway through the copy: the job fails and says where it was.
 class TPulledStick : public IChunkIO {
 public:
     std::atomic<bool> Online{true};
@@ -491,7 +491,7 @@ public:
     }
 };
 
-TEST_F(DrivePrepareTest, DestinationRemovedMidJobEndsRemoved) {
+TEST_F(DrivePrepareTest, DestinationRemovedMidJobEndsFailed) {
     TPulledStick stick;
     FRows.push_back(std::make_unique<THeadlessDriveRow>(TDriveRowValues{Drive(), qint64(1) << 32, 0}));
     THeadlessDriveRow& row = *FRows.back();
@@ -501,8 +501,10 @@ TEST_F(DrivePrepareTest, DestinationRemovedMidJobEndsRemoved) {
     worker->SetChunkIO(stick);
     worker->Start();
     ASSERT_TRUE(WaitUntil([&row] { return row.Done(); }));
-    EXPECT_EQ(row.State(), dsRemoved) << Log(row).toStdString();
+    EXPECT_EQ(row.State(), dsFailed) << Log(row).toStdString();
     EXPECT_EQ(row.Result().ErrorCode, ENODEV);
+    EXPECT_EQ(row.MainLog().filter("Drive " + Drive() + " removed during copy of ").size(), 1)
+        << Log(row).toStdString();
 }
 
 // The label follows the file system's rules, and only a whole volume gets one.
