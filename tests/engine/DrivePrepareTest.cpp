@@ -462,8 +462,7 @@ TEST_F(DrivePrepareTest, CancelDuringTheFormatWaitsForTheProgram) {
         FWorkers.back()->Cancel();
         const QString command = "Exec 'mkfs.fake' ' 0 quick /dev/sdz1'";
         ASSERT_TRUE(WaitUntil([&] {
-            return row.MainLog().contains(command + " WaitForSingleObject [FAILED] Error " +
-                                          QString::number(ETIMEDOUT));
+            return row.MainLog().contains(command + " [FAILED] - still running when the job was cancelled");
         })) << Log(row).toStdString();
         if (endsInTime)
             FRunner.Release();
