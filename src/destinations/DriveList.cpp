@@ -73,11 +73,11 @@ void TDriveList::InitialiseFrames() {
         RemoveFrame(c.Drive, false);
     for (const TCollected& c : collected)
         InitialiseFrame(c.Drive, c.ProjectIndex);
+    // Every row left is rebuilt already or runs a job, which keeps its row as it is.
     for (const TMountedVolume& volume : FHost.VolumeServices().MountedVolumes()) {
         const QString drive = WithSeparator(volume.MountPoint);
-        const bool seen = std::any_of(collected.begin(), collected.end(),
-                                      [&drive](const TCollected& c) { return c.Drive == drive; });
-        if (!seen && GetDriveType(FHost.VolumeServices(), volume.MountPoint) == dtRemovable)
+        if (FindFrame(drive) == nullptr &&
+            GetDriveType(FHost.VolumeServices(), volume.MountPoint) == dtRemovable)
             InitialiseFrame(drive, 1);
     }
 }
