@@ -79,7 +79,8 @@ public:
         if (!F.JobIsStale())
             F.AddDriveWarning(warning);
     }
-    bool CheckDriveOnline() override { return F.CheckDriveOnline(); }
+    // Only answers: the job ends and says why, so the row keeps its state and log for it.
+    bool CheckDriveOnline() override { return F.CheckDriveSize(); }
     void UpdateProgress(qint64 count, qint64 total) override {
         if (!F.JobIsStale())
             F.UpdateProgress(count, total);
@@ -282,7 +283,8 @@ void TDriveFrame::SetDriveState(TDriveState Value) {
     if (fDriveState == dsShuttingDown)
         return;
     TDriveState state = Value;
-    if ((fDriveState == dsFormatting || Value == dsFailed) && Value != dsShuttingDown && !CheckDriveSize())
+    // A failure stays a failure when the drive went: the job's log says why.
+    if (fDriveState == dsFormatting && Value != dsFailed && Value != dsShuttingDown && !CheckDriveSize())
         state = dsLost;
     const int oldGroup = StateGroup(fDriveState);
     fDriveState = state;
@@ -692,6 +694,9 @@ void TDriveFrame::ExecuteCommands() {
 }
 
 void TDriveFrame::ExecuteAutoCommands() {
+    // A running job keeps its state and its log; it ends on its own.
+    if (JobRunning())
+        return;
     if (!CheckDriveOnline()) {
         SetConnectState(csDisabled);
         return;
@@ -779,14 +784,15 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
     if (copied && fProject)
         PlayProgramSound(FList.AnyFramesCopying(fProject.get()) ? QStringLiteral("beep1")
                                                                 : QStringLiteral("beep2"));
-    CheckDriveSize();
+    const bool online = CheckDriveSize();
     UpdateDriveDetails();
     UpdateDriveIndicators();
     const QString rule(16, u'-');
     AddMainLogMessage(rule + CRLF + QStringLiteral("Drive ") + fDrive + QStringLiteral(" information:") +
                       CRLF + GetDriveInfo(true, true) + CRLF + CRLF + GetUsageInfo(true, true) + CRLF + rule);
     const bool eject = copied && fProject && fDriveState == dsComplete && fProject->FEjectAfterCopy;
-    if (copied && fProject && Settings().LogToDevice)
+    // A drive that went holds no log: its mount point may be a folder of the system disk now.
+    if (copied && fProject && Settings().LogToDevice && online)
         SaveDeviceLogOnDrive(eject);
     else
         AfterJob(eject);

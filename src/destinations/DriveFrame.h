@@ -41,6 +41,7 @@ public:
     const QString& FileSystem() const { return fFileSystem; }
     const QString& DriveVolume() const { return fDriveVolume; }
     const QString& USBModel() const { return fUSBModel; }
+    const QString& USBSerial() const { return fUSBSerial; }
     qint64 DriveSize() const { return fDriveSize; }
     qint64 DriveUsed() const { return fDriveUsed; }
     // Figures of the last job's scan.

@@ -67,17 +67,17 @@ void TDriveList::InitialiseFrames() {
     };
     QList<TCollected> collected;
     for (TDriveFrame* frame : FFrames)
-        if (!frame->Executing())
+        if (!frame->Executing() && !frame->JobRunning())
             collected.append({frame->Drive(), frame->GetProjectIndex()});
     for (const TCollected& c : collected)
         RemoveFrame(c.Drive, false);
     for (const TCollected& c : collected)
         InitialiseFrame(c.Drive, c.ProjectIndex);
+    // Every row left is rebuilt already or runs a job, which keeps its row as it is.
     for (const TMountedVolume& volume : FHost.VolumeServices().MountedVolumes()) {
         const QString drive = WithSeparator(volume.MountPoint);
-        const bool seen = std::any_of(collected.begin(), collected.end(),
-                                      [&drive](const TCollected& c) { return c.Drive == drive; });
-        if (!seen && GetDriveType(FHost.VolumeServices(), volume.MountPoint) == dtRemovable)
+        if (FindFrame(drive) == nullptr &&
+            GetDriveType(FHost.VolumeServices(), volume.MountPoint) == dtRemovable)
             InitialiseFrame(drive, 1);
     }
 }
@@ -105,13 +105,17 @@ void TDriveList::RemoveFrame(const QString& Drive, bool Force) {
                                  [&Drive](const TDriveFrame* frame) { return frame->Drive() == Drive; });
     if (it != FFrames.end()) {
         TDriveFrame* frame = *it;
-        if (!(Force && frame->DriveState() == dsLost)) {
-            frame->StopCopy();
-            // A running job, or a choice the operator made, keeps the row in its place.
-            if (frame->Executing() || frame->JobRunning() || (!Force && frame->GetProjectIndex() != 1))
-                frame->ClearDriveInfo(dsUnknown);
-            else
-                FreeFrame(frame);
+        const bool failed = frame->DriveState() == dsFailed || frame->DriveState() == dsLost;
+        if (frame->JobRunning()) {
+            // The job ends on its own and says how: a removal stops it, a refresh leaves it.
+            if (Force)
+                frame->StopCopy();
+        } else if (!Force && frame->GetProjectIndex() != 1) {
+            // A choice the operator made keeps the row in its place.
+            frame->ClearDriveInfo(dsUnknown);
+        } else if (!Force || !failed) {
+            // A failed row keeps its log through a removal, until the operator closes it.
+            FreeFrame(frame);
         }
     }
     UpdateProgress();

@@ -48,6 +48,7 @@ void TDriveCopyThread::CopyProject() {
         const TSourceRec& item = project.SourceItem(i);
         if (item.Omitted())
             continue;
+        FStepItem = i;
         ForceTargetDir(RelativeFolderOf(QStringLiteral("\\") + item.DerivePath));
         if (Terminated())
             break;
@@ -61,6 +62,7 @@ void TDriveCopyThread::CopyProject() {
     }
     if (Terminated())
         return;
+    FStepItem = -1;
     // What the pass wrote reaches the medium before the job counts it copied: once for the whole
     // destination, which costs far less than a flush after every file.
     if (const int error = FDest->SyncAll()) {

@@ -250,8 +250,7 @@ bool TDriveCopyThread::ExecAndWait(IFormatProcess& process) {
     while (!(ended = process.WaitForEnd(ExitPollMilliseconds)) && !Terminated()) {
     }
     if (!ended)
-        LogMain(command + QStringLiteral(" WaitForSingleObject [FAILED] Error ") + QString::number(ETIMEDOUT),
-                -1);
+        LogMain(command + QStringLiteral(" [FAILED] - still running when the job was cancelled"), -1);
     if (!WaitForExit(process, KillGraceMilliseconds)) {
         LogMain(command + QStringLiteral(" Terminated after 15 seconds"), -1);
         return false;

@@ -221,14 +221,45 @@ void TDriveCopyThread::SetError(int code) {
         return;
     FErrorCode = code;
     LogDevice(QString(), code, true);
-    // A destination taken away mid-job shows as removed, not as a failure of the job.
+    if (DestinationGone())
+        FailRemoved();
+    else
+        SetState(dsFailed);
+    Cancel();
+}
+
+bool TDriveCopyThread::DestinationGone() {
     bool online = true;
     SyncRow([&online](IDriveRow& row) { online = row.CheckDriveOnline(); });
-    if (online)
-        SetState(dsFailed);
-    else
-        FDriveState = dsRemoved;
-    Cancel();
+    return Attached() && !online;
+}
+
+// A destination pulled out mid-job fails the job, which says where it was: an empty-looking
+// row would hide that the copy is incomplete.
+void TDriveCopyThread::FailRemoved() {
+    LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" removed during ") + StepText(), -1);
+    SetState(dsFailed);
+}
+
+QString TDriveCopyThread::StepText() const {
+    const bool onItem = FProject && FStepItem >= 0 && FStepItem < int(FProject->FSourceList.size());
+    const QString item =
+        onItem ? TDestinationDir::HostForm(FProject->SourceItem(FStepItem).DerivePath) : QString();
+    switch (FDriveState) {
+    case dsTesting:
+        return QStringLiteral("the read/write test");
+    case dsWaiting:
+    case dsFormatting:
+        return QStringLiteral("the format");
+    case dsEmptying:
+        return QStringLiteral("emptying");
+    case dsCopying:
+        return onItem ? QStringLiteral("copy of ") + item : QStringLiteral("copy");
+    case dsVerifying:
+        return onItem ? QStringLiteral("verify of ") + item : QStringLiteral("verify");
+    default:
+        return QStringLiteral("the check");
+    }
 }
 
 TDriveState TDriveCopyThread::GetFrameState() const {
@@ -252,8 +283,7 @@ void TDriveCopyThread::run() {
         if (Terminated() && !FRefused)
             LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" Process Terminated"), -1);
         const TDriveState state = GetFrameState();
-        if (!FRefused && state != dsFailed && state != dsShuttingDown && state != dsRemoved &&
-            DestinationConfirmed())
+        if (!FRefused && state != dsFailed && state != dsShuttingDown && DestinationConfirmed())
             VerifyDrive();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());

@@ -78,6 +78,11 @@ private:
     void LogMain(const QString& text, int code);
     void LogMatch(const QString& text, bool ok);
     void SetError(int code);
+    // Asks the row whether the destination is still where the job writes.
+    bool DestinationGone();
+    // Ends the job Failed, naming the step (and file) it was in when the destination went.
+    void FailRemoved();
+    QString StepText() const;
     TDriveState GetFrameState() const;
     QString StatusText(const QString& text, int code) const;
     QString TargetText(const QString& planned) const;
@@ -192,7 +197,6 @@ public:
     const QString MountPoint;
 
 private:
-    bool FDriveOnline = true;
     TDriveState FDriveState = dsUnknown;
     const TDriveStates FDriveStates;
     TDriveWarning FDriveWarning = dwOverSize;
@@ -211,6 +215,8 @@ private:
     int FErrorCode = 0;
     qint64 FFormatStartCount = 0;
     qint64 ProgressItemPart = 0;
+    // The plan entry the copy or verify pass is on; -1 between entries.
+    int FStepItem = -1;
     qint64 ProgressItemWhole = 0;
     TDriveRowValues FRowValues;
     QString FDeviceLogName;

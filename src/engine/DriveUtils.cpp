@@ -107,56 +107,6 @@ QString DriveTypeName(quint16 driveType) {
     }
 }
 
-QString DeviceEventName(int eventCode) {
-    switch (eventCode) {
-    case 0x0007:
-        return QStringLiteral("DBT_DEVNODES_CHANGED");
-    case 0x0017:
-        return QStringLiteral("DBT_QUERYCHANGECONFIG");
-    case 0x0018:
-        return QStringLiteral("DBT_CONFIGCHANGED");
-    case 0x0019:
-        return QStringLiteral("DBT_CONFIGCHANGECANCELED");
-    case 0x8000:
-        return QStringLiteral("DBT_DEVICEARRIVAL");
-    case 0x8001:
-        return QStringLiteral("DBT_DEVICEQUERYREMOVE");
-    case 0x8002:
-        return QStringLiteral("DBT_DEVICEQUERYREMOVEFAILED");
-    case 0x8003:
-        return QStringLiteral("DBT_DEVICEREMOVEPENDING");
-    case 0x8004:
-        return QStringLiteral("DBT_DEVICEREMOVECOMPLETE");
-    case 0x8005:
-        return QStringLiteral("DBT_DEVICETYPESPECIFIC");
-    case 0x8006:
-        return QStringLiteral("DBT_CUSTOMEVENT");
-    case 0xFFFF:
-        return QStringLiteral("DBT_USERDEFINED");
-    default:
-        return QStringLiteral("Unknown [%1]").arg(eventCode);
-    }
-}
-
-QString DeviceTypeName(std::optional<int> deviceType) {
-    if (!deviceType)
-        return QStringLiteral("Missing");
-    switch (*deviceType) {
-    case 0:
-        return QStringLiteral("DBT_DEVTYP_OEM");
-    case 2:
-        return QStringLiteral("DBT_DEVTYP_VOLUME");
-    case 3:
-        return QStringLiteral("DBT_DEVTYP_PORT");
-    case 5:
-        return QStringLiteral("DBT_DEVTYP_DEVICEINTERFACE");
-    case 6:
-        return QStringLiteral("DBT_DEVTYP_HANDLE");
-    default:
-        return QStringLiteral("Unknown [%1]").arg(*deviceType);
-    }
-}
-
 bool IsAudioFile(const QString& fileName) {
     return WordInList(ExtensionOf(fileName), AudioExtensionList());
 }

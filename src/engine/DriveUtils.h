@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
 #include <QString>
 #include <QtGlobal>
@@ -27,10 +26,6 @@ QString RelativeFolderOf(const QString& path);
 
 // ---- Texts and codes.
 QString DriveTypeName(quint16 driveType);
-// Names a device-change event code for the main log.
-QString DeviceEventName(int eventCode);
-// Names the device type of a device-change record; nullopt stands for a record without header.
-QString DeviceTypeName(std::optional<int> deviceType);
 
 // ---- Media files by extension.
 bool IsAudioFile(const QString& fileName);

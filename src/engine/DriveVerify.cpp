@@ -151,9 +151,13 @@ void TDriveCopyThread::VerifyDrive() {
     SyncRow([this](IDriveRow& row) { FRowValues = row.FinalPassValues(); });
     if (Attached())
         ScanDrive();
-    if (Attached())
-        SyncRow([this](IDriveRow& row) { FDriveOnline = row.CheckDriveOnline(); });
-    if (!Attached() || !FDriveOnline)
+    if (Attached() && DestinationGone()) {
+        // A scan for a row without a project loses nothing: the removal notice takes the row.
+        if (FProject)
+            FailRemoved();
+        return;
+    }
+    if (!Attached())
         return;
     if (!FProject) {
         SetState(dsNotConnected);
@@ -299,6 +303,7 @@ void TDriveCopyThread::VerifyPass() {
             const TSourceRec& item = project.SourceItem(i);
             if (item.Omitted())
                 continue;
+            FStepItem = i;
             const bool folderEntry = EndsWithPathDelimiter(item.DerivePath);
             const QString folder = PlannedFolder(item.DerivePath);
             const bool checkFolder = folderEntry || i == 0 ||
@@ -320,6 +325,8 @@ void TDriveCopyThread::VerifyPass() {
             }
             AdvanceProgress(item.ProgressForVerify(project.FVerifyFileHash));
         }
+        if (!Terminated())
+            FStepItem = -1;
     }
     if ((good || project.FVerifyDontHalt) && !CheckExtraContent(QString()))
         good = false;

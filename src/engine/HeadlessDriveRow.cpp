@@ -12,10 +12,7 @@ void THeadlessDriveRow::AddDriveWarning(TDriveWarning warning) {
 }
 
 bool THeadlessDriveRow::CheckDriveOnline() {
-    const bool online = !OnCheckOnline || OnCheckOnline();
-    if (!online)
-        FState = dsRemoved;
-    return online;
+    return !OnCheckOnline || OnCheckOnline();
 }
 
 void THeadlessDriveRow::UpdateProgress(qint64 count, qint64 total) {

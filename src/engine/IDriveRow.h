@@ -33,7 +33,7 @@ public:
     virtual ~IDriveRow() = default;
     virtual void SetDriveState(TDriveState state) = 0;
     virtual void AddDriveWarning(TDriveWarning warning) = 0;
-    // False when the destination is gone; the row then shows that itself.
+    // False when the destination is gone; the job then ends and says so.
     virtual bool CheckDriveOnline() = 0;
     virtual void UpdateProgress(qint64 count, qint64 total) = 0;
     // Device log: a new time-stamped line, or text appended to the last line after one space.

@@ -30,7 +30,6 @@
 #include "DestinationJobs.h"
 #include "DriveList.h"
 #include "DriveListFrame.h"
-#include "DriveUtils.h"
 #include "IDeviceEvents.h"
 #include "MainFormLayout.h"
 #include "SettingsForm.h"
@@ -46,6 +45,7 @@
 #include "QelTranslateUi.h"
 #include "VelmoAbout.h"
 #include "VelmoConst.h"
+#include "VolumeNotice.h"
 
 namespace {
 
@@ -54,8 +54,6 @@ constexpr int MenuPanelHeight = 31;
 constexpr int LogHeaderHeight = 20;
 constexpr int ShutdownPollMs = 400;
 constexpr int CloseWaitMs = 20000;
-// The device type of a volume notice, as the logs name it.
-constexpr int VolumeDeviceType = 2;
 
 void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -467,10 +465,8 @@ void TMainCopyForm::UpdateLanguage() {
 // ---- Volumes
 
 void TMainCopyForm::VolumesChanged(const QStringList& mountPoints, bool arrived) {
-    const QString event = arrived ? QStringLiteral("] inserted") : QStringLiteral("] removed");
     for (const QString& mountPoint : mountPoints)
-        AddMainLog(mountPoint + QStringLiteral(": ") + DeviceTypeName(VolumeDeviceType) +
-                   QStringLiteral(" [flags=0") + event);
+        AddMainLog(VolumeNoticeText(DriveListFrame1->List(), mountPoint, arrived));
     // Acting later lets the system finish its own handling of the device first.
     QTimer::singleShot(0, this, [this, mountPoints, arrived] {
         if (arrived)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "DestinationFixture.h"
 #include "DriveThread.h"
@@ -31,6 +32,8 @@ TEST_F(DriveFrameTest, ArrivingStickIsScannedThenVerifiedWhenAttached) {
     EXPECT_TRUE(row->DeviceLog().first().endsWith(" DNXCopy 1.2.3.4 device log"))
         << row->DeviceLog().first().toStdString();
     EXPECT_TRUE(row->DeviceLog().contains("Path:  " + stick));
+    EXPECT_TRUE(row->DeviceLog().contains("Device:  /dev/sde"));
+    EXPECT_TRUE(row->DeviceLog().filter("Mount Point").isEmpty());
 
     row->SetProjectIndex(3);
     EXPECT_EQ(row->Project(), book.get());
@@ -80,7 +83,7 @@ TEST_F(DriveFrameTest, AnUnwritableDeviceLogIsReported) {
     EXPECT_EQ(FDir.Read("elsewhere.txt"), "kept");
 }
 
-TEST_F(DriveFrameTest, FailedStepEndsFailedAndAPulledDriveIsLost) {
+TEST_F(DriveFrameTest, FailedStepEndsFailed) {
     const auto book = MakeBook();
     const QString stick = Stick("e", qint64(8) << 30);
     TDriveFrame* row = AttachedRow(stick, book);
@@ -89,12 +92,57 @@ TEST_F(DriveFrameTest, FailedStepEndsFailedAndAPulledDriveIsLost) {
     WaitIdle(row);
     EXPECT_EQ(row->DriveState(), dsFailed) << Joined(row->DeviceLog()).toStdString();
     EXPECT_EQ(row->PanelColour(), 0xFFB0B0u);
+}
 
-    // A failure on a drive that went away is shown as lost, and the main log says so.
-    FHost.Volumes.Unmount(stick.chopped(1));
-    row->SetDriveState(dsFailed);
-    EXPECT_EQ(row->DriveState(), dsLost);
-    EXPECT_TRUE(FHost.MainLog.last().startsWith("Drive " + stick + " is Lost - "));
+// A stick pulled out during a copy fails the job, which says in which step; the row keeps its
+// state and log through the removal notice until the operator closes it, whether the job or the
+// notice noticed first. Nothing is written into the folder the mount left behind.
+TEST_F(DriveFrameTest, StickPulledDuringACopyEndsFailedWithItsLog) {
+    const struct {
+        const char* Name;
+        bool FolderGone; // the job meets the missing folder before the notice comes
+        const char* Reason;
+    } cases[] = {{"notice first", false, " removed during copy"},
+                 {"job first", true, " removed during copy of Book/"}};
+    const auto book = MakeBook();
+    Settings().LogToDevice = true;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString stick = Stick(QStringLiteral("p%1").arg(++n), qint64(8) << 30);
+        TDriveFrame* row = AttachedRow(stick, book);
+        bool pulled = false;
+        // The job waits while its row shows the copy step: the stick goes at that moment.
+        QObject::connect(row, &TDriveFrame::Changed, row, [this, row, &pulled, &c, &stick] {
+            if (pulled || row->DriveState() != dsCopying)
+                return;
+            pulled = true;
+            FHost.Volumes.Unmount(stick.chopped(1));
+            if (c.FolderGone)
+                QDir(stick).removeRecursively();
+            else
+                QTimer::singleShot(0, FList.get(),
+                                   [this, &stick] { FList->RemoveFrames({stick.chopped(1)}); });
+        });
+        row->StartCopy(-1);
+        WaitIdle(row);
+        ASSERT_TRUE(pulled);
+        FList->RemoveFrames({stick.chopped(1)});
+        ASSERT_EQ(FList->FindFrame(stick), row);
+        EXPECT_FALSE(FList->AnyJobRunning());
+        EXPECT_EQ(row->DriveState(), dsFailed) << Joined(row->DeviceLog()).toStdString();
+        EXPECT_EQ(row->StateLabel(), "Failed");
+        EXPECT_EQ(row->Project(), book.get());
+        const QStringList log = row->DeviceLog();
+        EXPECT_TRUE(log.first().endsWith(" DNXCopy 1.2.3.4 device log"));
+        EXPECT_EQ(log.filter(" Drive " + stick + c.Reason).size(), 1) << Joined(log).toStdString();
+        EXPECT_EQ(FHost.MainLog.filter("Drive " + stick + " is Failed").size(), 1);
+        EXPECT_FALSE(QFile::exists(stick + "DNXCopy Book.log"));
+
+        ASSERT_TRUE(row->DriveIsCloseable());
+        row->CloseFolderActionClick();
+        WaitUntil([this, &stick] { return FList->FindFrame(stick) == nullptr; });
+    }
 }
 
 // Every way a running copy is given up: the job's own final state must not land on a row that
@@ -118,7 +166,7 @@ TEST_F(DriveFrameTest, CancelledFormsEndInTheirOwnState) {
              t.FHost.Volumes.Unmount(stick.chopped(1));
              t.FList->RemoveFrames({stick.chopped(1)});
          },
-         dsUnknown, false},
+         dsFailed, true},
     };
     const auto book = MakeBook();
     int n = 0;

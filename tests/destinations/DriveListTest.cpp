@@ -5,6 +5,7 @@
 #include "QelStrings.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
+#include "VolumeNotice.h"
 
 namespace {
 
@@ -133,14 +134,72 @@ TEST_F(DriveListTest, RemovalFreesFreeRowsAndKeepsBusyOnes) {
     EXPECT_EQ(copying->Project(), book.get());
     waitAll();
 
+    // Pulled out during its job, the stick's row stays and its job ends Failed, saying why.
     copying->StartCopy(-1);
+    for (const QString& stick : {idle, disabled, busy})
+        FHost.Volumes.Unmount(stick.chopped(1));
     FList->RemoveFrames({idle.chopped(1), disabled.chopped(1), busy.chopped(1)});
     ASSERT_EQ(FList->Frames().size(), 1u);
     EXPECT_EQ(FList->Frames().front(), copying);
-    EXPECT_EQ(copying->DriveState(), dsUnknown);
-    EXPECT_EQ(copying->Project(), nullptr);
+    EXPECT_EQ(copying->Project(), book.get());
     WaitIdle(copying);
-    EXPECT_EQ(copying->DriveState(), dsUnknown);
+    EXPECT_EQ(copying->DriveState(), dsFailed) << copying->DeviceLog().join('\n').toStdString();
+    EXPECT_EQ(copying->DeviceLog().filter(" Drive " + busy + " removed during ").size(), 1)
+        << copying->DeviceLog().join('\n').toStdString();
+}
+
+// A running job keeps its row, its state and its log through a refresh and a change of mode,
+// both as it starts (its row not yet showing a step) and in its middle.
+TEST_F(DriveListTest, RefreshAndModeChangesLeaveARunningJobAlone) {
+    const auto book = MakeBook();
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = AttachedRow(stick, book);
+    QStringList before;
+    const auto disturb = [this, row, &before, &stick, &book] {
+        EXPECT_TRUE(row->JobRunning());
+        before = row->DeviceLog();
+        FList->RefreshActionClick();
+        for (const int mode : {2, 1, 0}) {
+            Settings().OperatingMode = mode;
+            FList->OperatingModeChanged(mode);
+        }
+        EXPECT_EQ(FList->FindFrame(stick), row);
+        EXPECT_EQ(row->Project(), book.get());
+        EXPECT_EQ(row->DeviceLog().mid(0, before.size()), before);
+    };
+    bool inMiddle = false;
+    QObject::connect(row, &TDriveFrame::LogLineAdded, row, [&inMiddle, &disturb](const QString& line) {
+        if (!inMiddle && line.contains("Copy \"")) {
+            inMiddle = true;
+            disturb();
+        }
+    });
+    row->StartCopy(-1);
+    disturb();
+    WaitIdle(row);
+    ASSERT_TRUE(inMiddle);
+    EXPECT_EQ(row->DriveState(), dsComplete) << row->DeviceLog().join('\n').toStdString();
+    EXPECT_EQ(row->DeviceLog().mid(0, before.size()), before);
+    EXPECT_EQ(row->DeviceLog().filter(" device log").size(), 1);
+}
+
+// A volume notice names what the host has: device node, file system, label, model and serial. A
+// removed volume is no longer there to ask: the row that showed it tells.
+TEST_F(DriveListTest, VolumeNoticesNameTheDeviceAndItsFacts) {
+    Settings().ShowUSBDetails = true;
+    const QString stick = Stick("e", qint64(8) << 30, "MUSIC");
+    FLastStick->USB = {"Cruzer Blade", "4C530001"};
+    const QString mountPoint = stick.chopped(1);
+    const QString facts = " (FAT32, label \"MUSIC\", model Cruzer Blade, serial 4C530001)";
+    EXPECT_EQ(VolumeNoticeText(*FList, mountPoint, true), mountPoint + ": /dev/sde inserted" + facts);
+    FList->InitFrames({mountPoint});
+    WaitIdle(FList->FindFrame(stick));
+    FHost.Volumes.Unmount(mountPoint);
+    EXPECT_EQ(VolumeNoticeText(*FList, mountPoint, false), mountPoint + ": /dev/sde removed" + facts);
+    // A folder is no volume of its own; a volume without a row is known by its mount point.
+    const QString folder = Folder("plain").chopped(1);
+    EXPECT_EQ(VolumeNoticeText(*FList, folder, true), folder + ": volume inserted");
+    EXPECT_EQ(VolumeNoticeText(*FList, folder, false), folder + ": volume removed");
 }
 
 TEST_F(DriveListTest, SummaryCountsStatesAndSortingFollowsThem) {

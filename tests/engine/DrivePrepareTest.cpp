@@ -462,8 +462,7 @@ TEST_F(DrivePrepareTest, CancelDuringTheFormatWaitsForTheProgram) {
         FWorkers.back()->Cancel();
         const QString command = "Exec 'mkfs.fake' ' 0 quick /dev/sdz1'";
         ASSERT_TRUE(WaitUntil([&] {
-            return row.MainLog().contains(command + " WaitForSingleObject [FAILED] Error " +
-                                          QString::number(ETIMEDOUT));
+            return row.MainLog().contains(command + " [FAILED] - still running when the job was cancelled");
         })) << Log(row).toStdString();
         if (endsInTime)
             FRunner.Release();
@@ -479,7 +478,7 @@ TEST_F(DrivePrepareTest, CancelDuringTheFormatWaitsForTheProgram) {
     }
 }
 
-// A stick pulled out halfway through the copy: the row says it is gone.
+// A stick pulled out halfway through the copy: the job fails and says where it was.
 class TPulledStick : public IChunkIO {
 public:
     std::atomic<bool> Online{true};
@@ -491,7 +490,7 @@ public:
     }
 };
 
-TEST_F(DrivePrepareTest, DestinationRemovedMidJobEndsRemoved) {
+TEST_F(DrivePrepareTest, DestinationRemovedMidJobEndsFailed) {
     TPulledStick stick;
     FRows.push_back(std::make_unique<THeadlessDriveRow>(TDriveRowValues{Drive(), qint64(1) << 32, 0}));
     THeadlessDriveRow& row = *FRows.back();
@@ -501,8 +500,10 @@ TEST_F(DrivePrepareTest, DestinationRemovedMidJobEndsRemoved) {
     worker->SetChunkIO(stick);
     worker->Start();
     ASSERT_TRUE(WaitUntil([&row] { return row.Done(); }));
-    EXPECT_EQ(row.State(), dsRemoved) << Log(row).toStdString();
+    EXPECT_EQ(row.State(), dsFailed) << Log(row).toStdString();
     EXPECT_EQ(row.Result().ErrorCode, ENODEV);
+    EXPECT_EQ(row.MainLog().filter("Drive " + Drive() + " removed during copy of ").size(), 1)
+        << Log(row).toStdString();
 }
 
 // The label follows the file system's rules, and only a whole volume gets one.

@@ -10,38 +10,6 @@ TEST(DriveTexts, DriveTypeNames) {
         EXPECT_EQ(DriveTypeName(code), QString::fromUtf8(text)) << code;
 }
 
-TEST(DriveTexts, DeviceEventNames) {
-    const std::pair<int, const char*> cases[] = {{0x0007, "DBT_DEVNODES_CHANGED"},
-                                                 {0x0017, "DBT_QUERYCHANGECONFIG"},
-                                                 {0x0018, "DBT_CONFIGCHANGED"},
-                                                 {0x0019, "DBT_CONFIGCHANGECANCELED"},
-                                                 {0x8000, "DBT_DEVICEARRIVAL"},
-                                                 {0x8001, "DBT_DEVICEQUERYREMOVE"},
-                                                 {0x8002, "DBT_DEVICEQUERYREMOVEFAILED"},
-                                                 {0x8003, "DBT_DEVICEREMOVEPENDING"},
-                                                 {0x8004, "DBT_DEVICEREMOVECOMPLETE"},
-                                                 {0x8005, "DBT_DEVICETYPESPECIFIC"},
-                                                 {0x8006, "DBT_CUSTOMEVENT"},
-                                                 {0xFFFF, "DBT_USERDEFINED"},
-                                                 {5, "Unknown [5]"},
-                                                 {0x8007, "Unknown [32775]"}};
-    for (const auto& [code, text] : cases)
-        EXPECT_EQ(DeviceEventName(code), QString::fromUtf8(text)) << code;
-}
-
-TEST(DriveTexts, DeviceTypeNames) {
-    const std::pair<std::optional<int>, const char*> cases[] = {{std::nullopt, "Missing"},
-                                                                {0, "DBT_DEVTYP_OEM"},
-                                                                {2, "DBT_DEVTYP_VOLUME"},
-                                                                {3, "DBT_DEVTYP_PORT"},
-                                                                {5, "DBT_DEVTYP_DEVICEINTERFACE"},
-                                                                {6, "DBT_DEVTYP_HANDLE"},
-                                                                {1, "Unknown [1]"},
-                                                                {4, "Unknown [4]"}};
-    for (const auto& [type, text] : cases)
-        EXPECT_EQ(DeviceTypeName(type), QString::fromUtf8(text)) << type.value_or(-1);
-}
-
 TEST(MediaFiles, AudioAndVideoByExtension) {
     struct {
         const char* Name;

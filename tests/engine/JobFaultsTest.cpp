@@ -273,13 +273,15 @@ TEST_F(JobFaultsTest, FullDestinationFailsOnlyItsJob) {
     ExpectHealthy(rows, dests, 1);
 }
 
-// A destination taken away while its files are written is never shown Complete; the others
-// finish as if nothing happened.
+// A destination taken away while its files are written fails its job, whose log says in which
+// step; the others finish as if nothing happened.
 TEST_F(JobFaultsTest, DestinationRemovedDuringCopy) {
     const struct {
         const char* Name;
         int AtWrite;
-    } cases[] = {{"first file", 1}, {"last file", 4}};
+        const char* Reason;
+    } cases[] = {{"first file", 1, " removed during copy of Book/02 Two.mp3"},
+                 {"last file", 4, " removed during copy"}};
     for (const auto& c : cases) {
         const QStringList dests{NewDest(QString("gone %1").arg(c.Name)),
                                 NewDest(QString("ok %1").arg(c.Name))};
@@ -287,9 +289,10 @@ TEST_F(JobFaultsTest, DestinationRemovedDuringCopy) {
         io.AtWrite = c.AtWrite;
         io.BeforeWrite = [d = dests[0]] { QDir(d).removeRecursively(); };
         const auto rows = Run({{dests[0], &io, {}}, {dests[1]}}, CopyAndVerify);
-        EXPECT_NE(rows[0]->State(), dsComplete) << c.Name << "\n" << Log(*rows[0]).toStdString();
-        EXPECT_TRUE(rows[0]->State() == dsFailed || rows[0]->State() == dsRemoved)
-            << c.Name << " " << int(rows[0]->State()) << "\n"
+        EXPECT_EQ(rows[0]->State(), dsFailed) << c.Name << "\n" << Log(*rows[0]).toStdString();
+        EXPECT_TRUE(rows[0]->Done()) << c.Name;
+        EXPECT_TRUE(rows[0]->MainLog().contains("Drive " + dests[0] + '/' + c.Reason))
+            << c.Name << "\n"
             << Log(*rows[0]).toStdString();
         EXPECT_FALSE(QFileInfo::exists(dests[0])) << c.Name;
         ExpectHealthy(rows, dests, 1);
@@ -298,8 +301,8 @@ TEST_F(JobFaultsTest, DestinationRemovedDuringCopy) {
 
 // A mounted file system taken off its mount point while its files are written: the job may go on
 // through what it holds open, but the destination is no longer where the operator put it. As the
-// window's rows judge it (the same volume still mounted there), the job ends Removed, never
-// Complete; nothing lands in the folder left behind; the destinations beside it complete.
+// window's rows judge it (the same volume still mounted there), the job ends Failed and says
+// why; nothing lands in the folder left behind; the destinations beside it complete.
 TEST_F(JobFaultsTest, MountedDestinationUnmountedDuringCopy) {
     if (const QString unavailable = MountingUnavailable(); !unavailable.isEmpty())
         GTEST_SKIP() << unavailable.toStdString();
@@ -332,7 +335,9 @@ TEST_F(JobFaultsTest, MountedDestinationUnmountedDuringCopy) {
         const auto rows = Run({mounted, {dests[1]}, {dests[2]}}, CopyAndVerify);
 
         ASSERT_EQ(unmountFailure, QString()) << c.Name;
-        EXPECT_EQ(rows[0]->State(), dsRemoved) << c.Name << "\n" << Log(*rows[0]).toStdString();
+        EXPECT_EQ(rows[0]->State(), dsFailed) << c.Name << "\n" << Log(*rows[0]).toStdString();
+        EXPECT_EQ(rows[0]->MainLog().filter(" removed during copy").size(), 1) << c.Name << "\n"
+                                                                               << Log(*rows[0]).toStdString();
         EXPECT_TRUE(QDir(root).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             << c.Name << ": written into the folder left behind";
         ExpectHealthy(rows, dests, 1);

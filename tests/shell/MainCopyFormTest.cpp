@@ -168,18 +168,15 @@ TEST_F(MainFormTest, VolumeNoticesAreLoggedAndPassedOnAfterwards) {
     QSignalSpy arrived(form.get(), &TMainCopyForm::DrivesArrived);
     QSignalSpy removed(form.get(), &TMainCopyForm::DrivesRemoved);
     FEvents->Arrive({QStringLiteral("/media/op/STICK"), QStringLiteral("/media/op/CARD")});
-    EXPECT_TRUE(
-        MainLogTexts().contains(QStringLiteral("/media/op/STICK: DBT_DEVTYP_VOLUME [flags=0] inserted")));
-    EXPECT_TRUE(
-        MainLogTexts().contains(QStringLiteral("/media/op/CARD: DBT_DEVTYP_VOLUME [flags=0] inserted")));
+    EXPECT_TRUE(MainLogTexts().contains(QStringLiteral("/media/op/STICK: volume inserted")));
+    EXPECT_TRUE(MainLogTexts().contains(QStringLiteral("/media/op/CARD: volume inserted")));
     EXPECT_EQ(arrived.count(), 0) << "handed on only after the notice has returned";
     ASSERT_TRUE(arrived.wait());
     EXPECT_EQ(arrived.at(0).at(0).toStringList(),
               (QStringList{QStringLiteral("/media/op/STICK"), QStringLiteral("/media/op/CARD")}));
 
     FEvents->Remove({QStringLiteral("/media/op/STICK")});
-    EXPECT_TRUE(
-        MainLogTexts().contains(QStringLiteral("/media/op/STICK: DBT_DEVTYP_VOLUME [flags=0] removed")));
+    EXPECT_TRUE(MainLogTexts().contains(QStringLiteral("/media/op/STICK: volume removed")));
     ASSERT_TRUE(removed.wait());
     EXPECT_EQ(removed.at(0).at(0).toStringList(), QStringList{QStringLiteral("/media/op/STICK")});
 }

@@ -120,7 +120,7 @@ void TDriveFrameView::CreateComponents() {
     CancelAction = action(QStringLiteral("CancelAction"), QStringLiteral("&Cancel"),
                           QStringLiteral("Stop copying files to this drive"));
     ExploreAction = action(QStringLiteral("ExploreAction"), QStringLiteral("Explore Drive"),
-                           QStringLiteral("Open in Explorer"));
+                           QStringLiteral("Open in the file manager"));
     ExploreAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
     ExploreAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     CloseFolderAction = action(QStringLiteral("CloseFolderAction"), QStringLiteral("Close Folder"),
