@@ -89,6 +89,8 @@ public:
     void AppendLogMessage(const QString& text) override { F.AppendLogMessage(text); }
     void AddMainLogMessage(const QString& text) override { F.AddMainLogMessage(text); }
     TDriveRowValues FinalPassValues() override { return F.FinalPassValues(); }
+    void SetOwnRemount(bool active) override { F.SetOwnRemount(active); }
+    void DestinationMoved(const QString& drive) override { F.FollowVolume(drive); }
     void ShowThreadException(const QString& message) override { F.ShowThreadException(message); }
     void ThreadDone(const TDriveJobResult& result) override { F.ThreadDone(result); }
 
@@ -219,6 +221,21 @@ void TDriveFrame::SetDrive(const QString& Value) {
     fDrive = drive;
     UpdateDriveType();
     emit Changed();
+}
+
+void TDriveFrame::SetOwnRemount(bool active) {
+    FOwnRemountSource.clear();
+    if (!active)
+        return;
+    const std::optional<TPathLocation> location = Services().Locate(fDrive);
+    // Some text even when the volume cannot be found: the job still has it off its mount point.
+    FOwnRemountSource = location ? location->Volume.Source : fDrive;
+}
+
+void TDriveFrame::FollowVolume(const QString& drive) {
+    // The same medium, mounted anew: its device number may be new too.
+    fDevice = 0;
+    SetDrive(drive);
 }
 
 void TDriveFrame::UpdateDriveType() {

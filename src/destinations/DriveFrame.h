@@ -59,6 +59,10 @@ public:
     qint64 ProgressTotal() const { return FProgressTotal; }
     // A job runs, or the device log of the one that ended is still being written.
     bool JobRunning() const { return !fThread.isNull() || FLogSave != nullptr; }
+    // The row's job has its volume off its mount point to format or label it: the volume's
+    // removal, and its arrival on the device it was mounted from, are the job's own doing.
+    bool OwnRemount() const { return !FOwnRemountSource.isEmpty(); }
+    bool OwnRemountOf(const QString& source) const { return OwnRemount() && source == FOwnRemountSource; }
     // The destination is watched for changes of its files and folders.
     bool Watching() const { return !JvChangeNotify1.directories().isEmpty(); }
     // The worker of the running job, or null.
@@ -184,6 +188,9 @@ private:
     bool CheckOkToProceed();
     void ExecuteCommands();
     void ThreadDone(const TDriveJobResult& result);
+    void SetOwnRemount(bool active);
+    // The job's volume was mounted again at a new place: the row goes there with it.
+    void FollowVolume(const QString& drive);
     void ShowThreadException(const QString& message);
     TDriveRowValues FinalPassValues() const;
     bool JobIsStale() const;
@@ -203,6 +210,8 @@ private:
     quint16 fDriveType = 0;
     QString fMountPoint;
     quint64 fDevice = 0; // the volume the row was made for; 0 until it was read
+    // What the volume is mounted from while its job remounts it; empty otherwise.
+    QString FOwnRemountSource;
     QString fFileSystem;
     QString fWinSerial;
     QString fUSBModel;

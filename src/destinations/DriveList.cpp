@@ -92,12 +92,24 @@ TDriveFrame* TDriveList::FindFrame(const QString& Drive) const {
 
 void TDriveList::InitFrames(const QStringList& mountPoints) {
     for (const QString& mountPoint : mountPoints)
-        InitialiseFrame(WithSeparator(mountPoint), 1);
+        if (!RemountedByOwnJob(mountPoint))
+            InitialiseFrame(WithSeparator(mountPoint), 1);
 }
 
 void TDriveList::RemoveFrames(const QStringList& mountPoints) {
-    for (const QString& mountPoint : mountPoints)
-        RemoveFrame(WithSeparator(mountPoint), true);
+    for (const QString& mountPoint : mountPoints) {
+        const TDriveFrame* frame = FindFrame(mountPoint);
+        if (frame == nullptr || !frame->OwnRemount())
+            RemoveFrame(WithSeparator(mountPoint), true);
+    }
+}
+
+// The row whose job mounts the volume again goes to the new mount point with it.
+bool TDriveList::RemountedByOwnJob(const QString& mountPoint) const {
+    const std::optional<TPathLocation> location = FHost.VolumeServices().Locate(mountPoint);
+    return location && std::any_of(FFrames.begin(), FFrames.end(), [&location](const TDriveFrame* frame) {
+               return frame->OwnRemountOf(location->Volume.Source);
+           });
 }
 
 void TDriveList::RemoveFrame(const QString& Drive, bool Force) {

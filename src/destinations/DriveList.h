@@ -135,6 +135,7 @@ signals:
     void CaptionChanged();
 
 private:
+    bool RemountedByOwnJob(const QString& mountPoint) const;
     int InsertIndex(const TDriveFrame& frame, int before) const;
     void FreeFrame(TDriveFrame* frame);
     bool Visible(const TDriveFrame& frame) const;

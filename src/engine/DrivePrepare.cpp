@@ -172,30 +172,60 @@ void TDriveCopyThread::RunFormat(const TFormatRequest& request) {
                dsFailed);
         return;
     }
-    const QString mountPoint = WithoutSeparator(DrivePath);
     const QString device = FStartVolume->Source;
-    // An open folder of the volume would keep it busy.
-    FDest.reset();
-    if (const int error = FFormatRunner->Unmount(device, mountPoint)) {
-        LogMain(QStringLiteral("Unmount ") + mountPoint, error);
-        FDest = std::make_unique<TDestinationDir>(DrivePath);
+    if (const int error = UnmountOwnVolume(device)) {
+        LogMain(QStringLiteral("Unmount ") + WithoutSeparator(DrivePath), error);
         return;
     }
     FFormatted = true;
     const std::unique_ptr<IFormatProcess> process = FFormatRunner->Formatter(device, request);
     ExecAndWait(*process);
-    const int mountError = FFormatRunner->Mount(device, mountPoint);
-    if (mountError != 0)
-        LogMain(QStringLiteral("Mount ") + device + QStringLiteral(" at ") + mountPoint, mountError);
     // Anything but the formatted volume at the destination path would take the job onto a plain
     // folder of another volume.
-    if (mountError != 0 || !Remounted(device)) {
+    if (!RemountOwnVolume(device)) {
         Refuse(QStringLiteral("Drive ") + DrivePath +
-                   QStringLiteral(" [FAILED] The formatted volume is not mounted there again"),
+                   QStringLiteral(" [FAILED] The formatted volume could not be mounted again"),
                dsFailed);
         return;
     }
+    if (const std::optional<TPathLocation> location = FVolumes->Locate(DrivePath))
+        FFormattedDevice = location->Volume.Device;
+}
+
+int TDriveCopyThread::UnmountOwnVolume(const QString& device) {
+    SyncRow([](IDriveRow& row) { row.SetOwnRemount(true); });
+    // An open folder of the volume would keep it busy.
+    FTargetFolder.Close();
+    FDest.reset();
+    const int error = FFormatRunner->Unmount(device, WithoutSeparator(DrivePath));
+    if (error != 0) {
+        FDest = std::make_unique<TDestinationDir>(DrivePath);
+        SyncRow([](IDriveRow& row) { row.SetOwnRemount(false); });
+    }
+    return error;
+}
+
+bool TDriveCopyThread::RemountOwnVolume(const QString& device) {
+    const QString before = WithoutSeparator(DrivePath);
+    const TMountResult mounted = FFormatRunner->Mount(device, before);
+    if (mounted.Error != 0)
+        LogMain(QStringLiteral("Mount ") + device, mounted.Error);
+    bool back = false;
+    if (mounted.Error == 0) {
+        const std::optional<TPathLocation> location = FVolumes->Locate(mounted.MountPoint);
+        back = location && location->IsMountPoint && location->Volume.Source == device;
+    }
+    if (back && WithoutSeparator(mounted.MountPoint) != before) {
+        const QString moved = WithoutSeparator(mounted.MountPoint) + u'/';
+        LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" is mounted again at ") + moved, -1);
+        if (WithoutSeparator(DriveRoot) == before)
+            DriveRoot = DriveRoot.endsWith(u'/') ? moved : WithoutSeparator(moved);
+        DrivePath = moved;
+        SyncRow([moved](IDriveRow& row) { row.DestinationMoved(moved); });
+    }
+    SyncRow([](IDriveRow& row) { row.SetOwnRemount(false); });
     FDest = std::make_unique<TDestinationDir>(DrivePath);
+    return back;
 }
 
 QString TDriveCopyThread::FormatRefusal() {
@@ -217,14 +247,6 @@ QString TDriveCopyThread::FormatRefusal() {
             WithoutSeparator(other.MountPoint) != mountPoint)
             return QStringLiteral("its volume is also mounted at ") + other.MountPoint;
     return {};
-}
-
-bool TDriveCopyThread::Remounted(const QString& device) {
-    const std::optional<TPathLocation> location = FVolumes->Locate(DrivePath);
-    if (!location || !location->IsMountPoint || location->Volume.Source != device)
-        return false;
-    FFormattedDevice = location->Volume.Device;
-    return true;
 }
 
 bool TDriveCopyThread::DestinationConfirmed() {

@@ -100,7 +100,11 @@ private:
     bool WaitForFormatSlot();
     void RunFormat(const TFormatRequest& request);
     QString FormatRefusal();
-    bool Remounted(const QString& device);
+    // The job takes its own volume off its mount point (to format or label it); the row knows it
+    // is the job's doing. 0 or the errno of the failure.
+    int UnmountOwnVolume(const QString& device);
+    // Mounts it again wherever the host puts it and goes on there; false when it is not mounted.
+    bool RemountOwnVolume(const QString& device);
     // After a format: the destination path must still be the formatted volume's mount point.
     bool DestinationConfirmed();
     bool ExecAndWait(IFormatProcess& process);
@@ -192,8 +196,10 @@ private:
 
 public:
     // Fields read by tests and, after the end, by the row.
-    const QString DrivePath;
-    const QString DriveRoot;
+    // The destination moves with its volume when the job mounts it again elsewhere; only the
+    // worker changes them while it runs.
+    QString DrivePath;
+    QString DriveRoot;
     const QString MountPoint;
 
 private:

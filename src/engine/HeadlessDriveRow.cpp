@@ -43,6 +43,14 @@ TDriveRowValues THeadlessDriveRow::FinalPassValues() {
     return FValues;
 }
 
+void THeadlessDriveRow::SetOwnRemount(bool active) {
+    FOwnRemount = active;
+}
+
+void THeadlessDriveRow::DestinationMoved(const QString& drive) {
+    FValues.Drive = drive;
+}
+
 void THeadlessDriveRow::ShowThreadException(const QString& message) {
     AddMainLogMessage(QStringLiteral("ERROR: ") + message);
 }

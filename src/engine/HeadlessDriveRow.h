@@ -24,6 +24,8 @@ public:
     void AppendLogMessage(const QString& text) override;
     void AddMainLogMessage(const QString& text) override;
     TDriveRowValues FinalPassValues() override;
+    void SetOwnRemount(bool active) override;
+    void DestinationMoved(const QString& drive) override;
     void ShowThreadException(const QString& message) override;
     void ThreadDone(const TDriveJobResult& result) override;
 
@@ -37,6 +39,9 @@ public:
     QStringList DeviceLog() const;
     QStringList TimedDeviceLog() const;
     const QStringList& MainLog() const { return FMainLog; }
+    // Where the destination is now, and whether the job has its volume off its mount point.
+    const QString& Drive() const { return FValues.Drive; }
+    bool OwnRemount() const { return FOwnRemount; }
 
     // Whether the destination is still there when the final pass asks (tests take it away).
     std::function<bool()> OnCheckOnline;
@@ -63,4 +68,5 @@ private:
     QStringList FMainLog;
     TDriveJobResult FResult;
     bool FDone = false;
+    bool FOwnRemount = false;
 };

@@ -42,6 +42,13 @@ public:
     // Main log; the row puts the line into the device log as well.
     virtual void AddMainLogMessage(const QString& text) = 0;
     virtual TDriveRowValues FinalPassValues() = 0;
+    // The job takes its own volume off its mount point and mounts it again (to format it or
+    // write its label): while it does, the volume's removal and arrival are the job's own doing,
+    // not a stick pulled or inserted.
+    virtual void SetOwnRemount(bool active) = 0;
+    // The job's volume is mounted at a new place, where the job goes on: drive is the new path
+    // with a trailing separator.
+    virtual void DestinationMoved(const QString& drive) = 0;
     // An unexpected error ended the job.
     virtual void ShowThreadException(const QString& message) = 0;
     // The job ended; its worker is gone right after this returns. A row whose last reported

@@ -31,10 +31,17 @@ public:
     virtual void Kill() = 0;
 };
 
-// Formats a volume in place of the operating system's format program: it takes the file system
-// off its mount point, gives the format program for the device, and mounts the new file system
-// at the same point again. Failures are errno values. Used on worker threads; one instance
-// serves every job of the application.
+// Where a file system was mounted again, or why it could not be.
+struct TMountResult {
+    int Error = 0;
+    QString MountPoint; // without a trailing separator
+};
+
+// Formats and labels a volume in place of the operating system's format program: it takes the
+// file system off its mount point, gives the format program for the device or writes its label,
+// and mounts the file system again: where the system's disk service puts it, which need not be
+// where it was (the service names the folder after the label), else at the same point. Failures
+// are errno values. Used on worker threads; one instance serves every job of the application.
 class IFormatRunner {
 public:
     virtual ~IFormatRunner() = default;
@@ -42,5 +49,8 @@ public:
     virtual int Unmount(const QString& device, const QString& mountPoint) = 0;
     virtual std::unique_ptr<IFormatProcess> Formatter(const QString& device,
                                                       const TFormatRequest& request) = 0;
-    virtual int Mount(const QString& device, const QString& mountPoint) = 0;
+    // Writes the label of the device's file system while it is not mounted.
+    virtual int Label(const QString& device, const QString& label) = 0;
+    // mountPoint: where it was mounted before.
+    virtual TMountResult Mount(const QString& device, const QString& mountPoint) = 0;
 };

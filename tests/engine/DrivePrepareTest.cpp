@@ -352,7 +352,7 @@ TEST_F(DrivePrepareTest, FormatRefusals) {
          [](DrivePrepareTest& t, TFakeVolume&) {
              t.FRunner.OnMount = [&t] { t.FVolumes.Unmount(t.Dest()); };
          },
-         "[FAILED] The formatted volume is not mounted there again", true},
+         "[FAILED] The formatted volume could not be mounted again", true},
         {"another device back",
          [](DrivePrepareTest& t, TFakeVolume& v) {
              TFakeVolume other = v;
@@ -360,7 +360,7 @@ TEST_F(DrivePrepareTest, FormatRefusals) {
              other.Mount.Device = 99;
              t.FRunner.OnMount = [&t, other] { t.FVolumes.Mount(other); };
          },
-         "[FAILED] The formatted volume is not mounted there again", true},
+         "[FAILED] The formatted volume could not be mounted again", true},
     };
     for (const auto& c : cases) {
         TFakeVolume& stick = MountStick();
@@ -551,5 +551,62 @@ TEST_F(DrivePrepareTest, VerifyThatCannotReachTheMediumIsNotComplete) {
         EXPECT_TRUE(row.DeviceLog().contains(c.Line)) << Log(row).toStdString();
         FVolumes.Clear();
         FRows.clear();
+    }
+}
+
+// The host mounts the volume again in another folder after the job formatted it or wrote a label
+// the file system takes only unmounted: the job, and its row, go on there.
+TEST_F(DrivePrepareTest, JobFollowsItsVolumeToANewMountPoint) {
+    const struct {
+        const char* Step;
+        int Initialize;
+        TDriveStates Steps;
+        QStringList Calls; // of the runner, with %1 the old mount point
+    } cases[] = {
+        {"format",
+         3,
+         FormatCopyVerify,
+         {"Unmount /dev/sdz1 %1", "Format  0 quick /dev/sdz1", "Mount /dev/sdz1 %1"}},
+        {"label",
+         0,
+         {dsCopying, dsVerifying},
+         {"Unmount /dev/sdz1 %1", "Label /dev/sdz1 \"TALES\"", "Mount /dev/sdz1 %1"}},
+    };
+    FProject->FSetDriveVolume = true;
+    FProject->FDriveVolume = "TALES";
+    for (const auto& c : cases) {
+        const QString moved = FDir.File(QString("moved by %1").arg(c.Step));
+        TFakeVolume& stick = MountStick();
+        stick.Information->FileSystem = "FAT32";
+        // The label is taken only while the volume is not mounted.
+        stick.LabelError = ENOTSUP;
+        FProject->FInitializeDrive = c.Initialize;
+        FRunner.MountAt = moved;
+        FRunner.OnMount = [this, moved, again = stick]() mutable {
+            FVolumes.Unmount(Dest());
+            ASSERT_TRUE(QDir().rename(Dest(), moved));
+            again.Mount.MountPoint = moved;
+            again.LabelError = 0;
+            again.Information->Label = "TALES";
+            FVolumes.Mount(again);
+        };
+        const THeadlessDriveRow& row = RunJob(c.Steps);
+        EXPECT_EQ(row.State(), dsComplete) << c.Step << '\n' << Log(row).toStdString();
+        EXPECT_EQ(row.Drive(), moved + '/') << c.Step;
+        EXPECT_FALSE(row.OwnRemount()) << c.Step;
+        EXPECT_TRUE(QFileInfo::exists(moved + "/Book/01.mp3")) << c.Step;
+        EXPECT_TRUE(row.MainLog().contains("Drive " + Drive() + " is mounted again at " + moved + '/'))
+            << Log(row).toStdString();
+        EXPECT_TRUE(row.DeviceLog().contains("Volume label \"TALES\" [OK]")) << Log(row).toStdString();
+        QStringList calls;
+        for (const QString& call : c.Calls)
+            calls << call.arg(Dest());
+        EXPECT_EQ(FRunner.Calls(), calls) << c.Step;
+        FRunner.ClearCalls();
+        FRunner.OnMount = {};
+        FVolumes.Clear();
+        FRows.clear();
+        QDir(moved).removeRecursively();
+        QDir().mkpath(Dest());
     }
 }

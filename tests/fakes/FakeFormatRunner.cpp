@@ -86,9 +86,14 @@ std::unique_ptr<IFormatProcess> TFakeFormatRunner::Formatter(const QString& devi
     return std::make_unique<TFakeFormatProcess>(*this, arguments);
 }
 
-int TFakeFormatRunner::Mount(const QString& device, const QString& mountPoint) {
+int TFakeFormatRunner::Label(const QString& device, const QString& label) {
+    AddCall(QStringLiteral("Label %1 \"%2\"").arg(device, label));
+    return LabelError;
+}
+
+TMountResult TFakeFormatRunner::Mount(const QString& device, const QString& mountPoint) {
     AddCall(QStringLiteral("Mount %1 %2").arg(device, mountPoint));
     if (OnMount)
         OnMount();
-    return MountError;
+    return {MountError, MountAt.isEmpty() ? mountPoint : MountAt};
 }

@@ -14,6 +14,9 @@ class TFakeFormatRunner : public IFormatRunner {
 public:
     int UnmountError = 0;
     int MountError = 0;
+    int LabelError = 0;
+    // Where a mount puts the file system; empty: where it was.
+    QString MountAt;
     int StartError = 0;
     int ExitCode = 0;
     // While set, a started run goes on until Release.
@@ -33,7 +36,8 @@ public:
 
     int Unmount(const QString& device, const QString& mountPoint) override;
     std::unique_ptr<IFormatProcess> Formatter(const QString& device, const TFormatRequest& request) override;
-    int Mount(const QString& device, const QString& mountPoint) override;
+    int Label(const QString& device, const QString& label) override;
+    TMountResult Mount(const QString& device, const QString& mountPoint) override;
 
 private:
     mutable QMutex FLock;

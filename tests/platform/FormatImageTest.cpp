@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <memory>
 
 #include <QDir>
@@ -115,12 +117,13 @@ public:
     std::unique_ptr<IFormatProcess> Formatter(const QString& device, const TFormatRequest& request) override {
         return FReal.Formatter(device, request);
     }
-    int Mount(const QString& device, const QString&) override {
+    int Label(const QString&, const QString&) override { return ENOTSUP; }
+    TMountResult Mount(const QString& device, const QString& mountPoint) override {
         if (const std::optional<TFileSystemFacts> facts = ProbeFileSystem(device)) {
             FVolume.Information->FileSystem = FileSystemDisplayName(facts->Type, facts->Version);
             FVolume.FreeSpace->BytesPerCluster = facts->ClusterSize;
         }
-        return 0;
+        return {0, mountPoint};
     }
 
 private:

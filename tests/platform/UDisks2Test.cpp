@@ -145,9 +145,9 @@ TEST_F(UDisks2OnPrivateBus, ReportsMountPointsOfRemovableVolumesAsTheyComeAndGo)
     EXPECT_EQ(arrived.size(), 1);
 }
 
-// Without the rights to run mkfs, a format goes to UDisks2: the volume keeps its label, so the
-// system mounts it in the same folder again, and a full format asks for zeros. Labels travel as
-// D-Bus arguments only.
+// Without the rights to run mkfs, a format goes to UDisks2: the new file system has no label (the
+// project's is written after the copy), and a full format asks for zeros. Labels travel as D-Bus
+// arguments only.
 TEST_F(UDisks2OnPrivateBus, FormatsAndLabelsThroughTheService) {
     Bus.Service().SetDevice("/dev/sdz1", Stick);
     Bus.Service().SetObject(Stick, {{UDisks2Block, {{"IdLabel", "MUSIC"}}}});
@@ -166,7 +166,8 @@ TEST_F(UDisks2OnPrivateBus, FormatsAndLabelsThroughTheService) {
     ASSERT_EQ(arguments.size(), 2);
     EXPECT_EQ(arguments[0].toString(), "exfat");
     const QVariantMap options = qdbus_cast<QVariantMap>(arguments[1]);
-    EXPECT_EQ(options.value("label").toString(), "MUSIC");
+    EXPECT_TRUE(options.contains("label"));
+    EXPECT_EQ(options.value("label").toString(), "");
     EXPECT_EQ(options.value("erase").toString(), "zero");
 
     // A device the service does not know cannot be formatted this way.

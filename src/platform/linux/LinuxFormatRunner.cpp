@@ -282,37 +282,55 @@ std::unique_ptr<IFormatProcess> TLinuxFormatRunner::Formatter(const QString& dev
         return std::make_unique<TRefusedFormat>(QStringLiteral("org.freedesktop.UDisks2.Block.Format"),
                                                 QStringList{device, type},
                                                 blockObject.isEmpty() ? EPERM : EINVAL);
-    // The label the volume had keeps the folder the system mounts it in; the project's label is
-    // written after the copy.
-    QVariantMap options{{QStringLiteral("label"), udisks.Label(blockObject)}};
+    // The project's label is written after the copy; the job follows the volume to wherever the
+    // service mounts it meanwhile.
+    QVariantMap options{{QStringLiteral("label"), QString()}};
     if (request.Full)
         options.insert(QStringLiteral("erase"), QStringLiteral("zero"));
     return std::make_unique<TUDisks2Format>(udisks, blockObject, type, options);
 }
 
-int TLinuxFormatRunner::Mount(const QString& device, const QString& mountPoint) {
-    if (FMayRunMkfs && !KindOf(device).RegularFile) {
-        const std::optional<TFileSystemFacts> facts = ProbeFileSystem(device);
-        QString type = facts ? facts->Type : QString();
-        if (type == u"ntfs")
-            type = QStringLiteral("ntfs3");
-        QDir().mkpath(mountPoint);
-        if (!type.isEmpty() &&
-            ::mount(QFile::encodeName(device).constData(), QFile::encodeName(mountPoint).constData(),
-                    type.toLatin1().constData(), MS_NOSUID | MS_NODEV, nullptr) == 0)
-            return 0;
-        if (!FUseUDisks2)
-            return type.isEmpty() ? EINVAL : errno;
-    }
+int TLinuxFormatRunner::Label(const QString& device, const QString& label) {
     if (!FUseUDisks2)
-        return EPERM;
+        return ENOTSUP;
     const TUDisks2 udisks(FBus);
     const QString blockObject = udisks.BlockObject(device);
     if (blockObject.isEmpty())
         return ENODEV;
     try {
-        return Clean(udisks.Mount(blockObject)) == Clean(mountPoint) ? 0 : EXDEV;
+        udisks.SetLabel(blockObject, label);
     } catch (const EOSError& e) {
         return e.Code();
     }
+    return 0;
+}
+
+TMountResult TLinuxFormatRunner::Mount(const QString& device, const QString& mountPoint) {
+    // The disk service mounts with the driver the system chose for the type, FUSE ones included,
+    // where its policy puts it.
+    if (FUseUDisks2) {
+        const TUDisks2 udisks(FBus);
+        const QString blockObject = udisks.BlockObject(device);
+        if (!blockObject.isEmpty()) {
+            try {
+                return {0, Clean(udisks.Mount(blockObject))};
+            } catch (const EOSError& e) {
+                if (!FMayRunMkfs || KindOf(device).RegularFile)
+                    return {e.Code(), {}};
+            }
+        }
+    }
+    if (!FMayRunMkfs || KindOf(device).RegularFile)
+        return {FUseUDisks2 ? ENODEV : EPERM, {}};
+    const std::optional<TFileSystemFacts> facts = ProbeFileSystem(device);
+    QString type = facts ? facts->Type : QString();
+    if (type == u"ntfs")
+        type = QStringLiteral("ntfs3");
+    if (type.isEmpty())
+        return {EINVAL, {}};
+    QDir().mkpath(mountPoint);
+    if (::mount(QFile::encodeName(device).constData(), QFile::encodeName(mountPoint).constData(),
+                type.toLatin1().constData(), MS_NOSUID | MS_NODEV, nullptr) != 0)
+        return {errno, {}};
+    return {0, Clean(mountPoint)};
 }

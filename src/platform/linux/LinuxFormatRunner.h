@@ -34,7 +34,8 @@ public:
 
     int Unmount(const QString& device, const QString& mountPoint) override;
     std::unique_ptr<IFormatProcess> Formatter(const QString& device, const TFormatRequest& request) override;
-    int Mount(const QString& device, const QString& mountPoint) override;
+    int Label(const QString& device, const QString& label) override;
+    TMountResult Mount(const QString& device, const QString& mountPoint) override;
 
 private:
     bool FMayRunMkfs;

@@ -27,6 +27,9 @@ int ErrorCode(const QString& errorName) {
         return EACCES;
     if (errorName == ErrorPrefix + QStringLiteral("DeviceBusy"))
         return EBUSY;
+    // Such as a label the file system takes only while it is not mounted.
+    if (errorName == ErrorPrefix + QStringLiteral("NotSupported"))
+        return ENOTSUP;
     if (errorName == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
         errorName == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))
         return ETIMEDOUT;
