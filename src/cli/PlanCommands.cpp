@@ -69,25 +69,21 @@ QString Report(const TVelmoProject& project) {
     return text + QString::fromUtf8(CheckResultText(project));
 }
 
-int Plan(const QStringList& args) {
-    const bool exporting = args.size() == 3 && args[1] == QLatin1String("--export");
-    if (args.size() != 1 && !exporting) {
-        WriteErr("dnxcopy-cli plan: expected PROJECT [--export FILE]\n");
-        return ExitUsage;
-    }
+int Plan(const TCliArgs& args) {
     TVelmoProject project(QString{});
-    LoadProject(project, args[0]);
+    LoadPlannedProject(project, args.Positional[0]);
 
     const QString report = Report(project);
-    if (!exporting) {
+    const QString exportFile = args.Value(QStringLiteral("--export"));
+    if (exportFile.isEmpty()) {
         WriteListing(project);
         WriteOut(report.toUtf8());
-    } else if (args[2] == QLatin1String("-")) {
+    } else if (exportFile == QLatin1String("-")) {
         // Standard output carries exactly the file, so it can be piped on.
         WriteOut(project.SourceListCsv());
         WriteErr(report);
     } else {
-        project.ExportSourceList(QFileInfo(args[2]).absoluteFilePath());
+        project.ExportSourceList(QFileInfo(exportFile).absoluteFilePath());
         WriteOut(report.toUtf8());
     }
     return ExitOk;
@@ -97,7 +93,14 @@ int Plan(const QStringList& args) {
 
 QList<TCliCommand> PlanCommands() {
     return {
-        {"plan", "PROJECT [--export FILE]",
-         "build the plan; print it, or export it to FILE (\"-\": standard output)", 1, 3, Plan},
+        {"plan",
+         "PROJECT [--export FILE]",
+         "build the plan; print it, or export it to FILE (\"-\": standard output)",
+         "Prints every planned entry with its path on the destination and its source, the changes\n"
+         "the plan made, the totals and the check results. A source that does not exist fails it.",
+         {{"--export", "FILE", "write the file list (CSV) to FILE, or to standard output with \"-\""}},
+         1,
+         1,
+         Plan},
     };
 }

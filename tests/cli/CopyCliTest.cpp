@@ -115,6 +115,53 @@ TEST_F(CopyCli, BadArgumentsExitTwo) {
     EXPECT_EQ(QDir(d).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
 }
 
+// The main log is "DNXCopy <start time>.log" in the per-user folder, moved or not.
+TEST_F(CopyCli, MainLogIsWrittenInThePerUserFolder) {
+    for (const bool moved : {true, false}) {
+        const QString folder = moved ? FDir.File("user") : FDir.File("data/DNXCopy");
+        const TRun r = Run({"copy", FProject, FDests[0]}, [this, moved](QProcessEnvironment& env) {
+            if (!moved) {
+                env.remove("DNXCOPY_USER_DIR");
+                env.insert("XDG_DATA_HOME", FDir.File("data"));
+            }
+        });
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        const QRegularExpression named("^Main log: (" + QRegularExpression::escape(folder) +
+                                           "/DNXCopy \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.log)$",
+                                       QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = named.match(QString::fromUtf8(r.Err));
+        ASSERT_TRUE(m.hasMatch()) << r.Err.toStdString();
+        QFile log(m.captured(1));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << m.captured(1).toStdString();
+        EXPECT_TRUE(log.readAll().contains("Copying project \"Tales\" Totals: 3 files"));
+        EXPECT_FALSE(r.Err.contains("cannot write"));
+    }
+}
+
+// One changed byte in a file whose size and time are unchanged: only a comparison of content
+// finds it, and --content makes one whatever the project asks for.
+TEST_F(CopyCli, VerifyContentFindsAChangedByteOfTheSameSizeAndTime) {
+    FProject =
+        FDir.Write("Plain.dnxcopy", Bom + "[VelmoCopy Project Options]\r\nProjectTitle=Plain\r\n"
+                                          "MultiLevelFolders=2\r\nVerifyFileMD5=0\r\nVerifyFileTime=1\r\n"
+                                          "InitializeDrive=0\r\n\r\n[VelmoCopy Project Files]\r\n"
+                                          "src/Book/*.* | Book\\\r\n");
+    ASSERT_EQ(Run({"copy", FProject, FDests[0]}).ExitCode, 0);
+    QFile copy(FDests[0] + "/Book/01 Start.mp3");
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    const QDateTime time = copy.fileTime(QFileDevice::FileModificationTime);
+    copy.seek(123456);
+    copy.write("x");
+    ASSERT_TRUE(copy.setFileTime(time, QFileDevice::FileModificationTime));
+    copy.close();
+
+    EXPECT_EQ(Run({"verify", FProject, FDests[0]}).ExitCode, 0);
+    const TRun r = Run({"verify", "--content", FProject, FDests[0]});
+    EXPECT_EQ(r.ExitCode, 1) << r.Out.toStdString();
+    EXPECT_EQ(TableState(r, FDests[0]), "Different") << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains("01 Start.mp3")) << r.Out.toStdString();
+}
+
 TEST_F(CopyCli, MissingProjectExitsOne) {
     const TRun r = Run({"copy", FDir.File("none.dnxcopy"), FDests[0]});
     EXPECT_EQ(r.ExitCode, 1);

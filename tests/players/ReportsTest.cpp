@@ -199,6 +199,18 @@ TEST_F(Reports, SummariesFollowTheProjectPanelOrder) {
     EXPECT_FALSE(FProject.FChecksFailed);
 }
 
+// A source the plan could not read is an error the panel shows first.
+TEST_F(Reports, SourceErrorsLeadTheSummaryInRed) {
+    Files({"a.mp3"});
+    Run();
+    FProject.FSourceErrorList = QStringList{"Source not found: /m/<a&b>", "Source not found: /n"};
+    EXPECT_EQ(ProjectOptionsSummaryWithReports(FProject, {}),
+              "Source not found: /m/<a&b>; Source not found: /n; Player P; test; over0");
+    EXPECT_TRUE(ProjectOptionsSummaryWithReports(FProject, {true, false})
+                    .startsWith(Red("<b>Source not found: /m/&lt;a&amp;b&gt;</b>") + "; " +
+                                Red("<b>Source not found: /n</b>") + "; Player P"));
+}
+
 TEST(ReportTexts, EscapingKeepsOnlyPlainEmphasis) {
     const struct {
         const char* text;
