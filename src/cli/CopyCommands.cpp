@@ -115,7 +115,7 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
             .arg(a.leftJustified(width), b.leftJustified(12), c.rightJustified(7), d.rightJustified(7),
                  e.rightJustified(14));
     };
-    QString text = row("Destination", "State", "Files", "Folders", "Bytes on disk");
+    QString text = row("Destination", "State", "Files", "Folders", "Bytes");
     for (int i = 0; i < frames.size(); ++i) {
         const TDriveFrame& f = *frames[i];
         const TDriveState state = f.DriveState();
@@ -124,7 +124,7 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
             f.ExecStates().Contains(dsCancelling) && (state == dsDifferent || state == dsUnverified);
         text += row(given[i], cancelled ? QStringLiteral("Cancelled") : DriveStateName(state),
                     QString::number(f.DriveFileCount()), QString::number(f.DriveDirCount()),
-                    QString::number(f.DriveUsedOnDisk()));
+                    QString::number(f.DriveFilesSize()));
     }
     return text;
 }

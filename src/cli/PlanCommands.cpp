@@ -3,35 +3,12 @@
 #include <cstdio>
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "PlanTotals.h"
+#include "Reports.h"
 #include "VelmoCopyDataMod.h"
 
 namespace {
-
-// The change report is HTML for the program's viewers; on a terminal its breaks become new
-// lines and its character references the characters they stand for.
-QString PlainText(const QString& html) {
-    static const QRegularExpression Break(QStringLiteral("<br\\s*/?>"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Reference(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);?"));
-    QString text = html;
-    text.replace(Break, QStringLiteral("\n"));
-    QString result;
-    qsizetype at = 0;
-    for (auto it = Reference.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString digits = m.captured(1);
-        bool ok = false;
-        const char32_t code =
-            digits.startsWith(u'x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
-        result += text.mid(at, m.capturedStart() - at);
-        result += ok && code <= 0x10FFFF ? QString::fromUcs4(&code, 1) : m.captured();
-        at = m.capturedEnd();
-    }
-    return result + text.mid(at);
-}
 
 // Written in slices that end with a line: a large plan never waits in memory as one text.
 void WriteListing(const TVelmoProject& project) {
@@ -59,8 +36,8 @@ QString Report(const TVelmoProject& project) {
     QString text;
     if (!project.FChangeResultList.isEmpty()) {
         text += QStringLiteral("Changes made:\n");
-        for (const QString& message : project.FChangeResultList)
-            text += PlainText(message) + u'\n';
+        for (const QString& line : ChangeReportLines(project))
+            text += line + u'\n';
     }
     text += QStringLiteral("Total: ") +
             PlanTotalsText(project.TargetFileCount(), project.FTargetDirCount, project.FDuplicateCount,

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -160,6 +161,87 @@ TEST_F(CopyCli, VerifyContentFindsAChangedByteOfTheSameSizeAndTime) {
     EXPECT_EQ(r.ExitCode, 1) << r.Out.toStdString();
     EXPECT_EQ(TableState(r, FDests[0]), "Different") << r.Out.toStdString();
     EXPECT_TRUE(r.Out.contains("01 Start.mp3")) << r.Out.toStdString();
+}
+
+// A tree of known size with a duplicate, folder announcements and track end signals: the plan,
+// the logs and the final table give the files, folders and bytes the destination holds, each
+// injected file counted once and the duplicate not at all.
+TEST_F(CopyCli, CountsAreWhatWasPlannedAndDone) {
+    FDir.Write("tree/A/1.mp3", QByteArray(1000, '1'));
+    FDir.Write("tree/A/2.mp3", QByteArray(2000, '2'));
+    FDir.Write("tree/B/3.mp3", QByteArray(3000, '3'));
+    FDir.Write("tree/B/sub/4.mp3", QByteArray(4000, '4'));
+    FDir.Write("sounds/folder/hello.mp3", QByteArray(500, 'h'));
+    FDir.Write("sounds/end.mp3", QByteArray(100, 'e'));
+    const QString project =
+        FDir.Write("Counts.dnxcopy",
+                   Bom + ("[VelmoCopy Project Options]\r\nProjectTitle=Counts\r\nMultiLevelFolders=4\r\n"
+                          "InitializeDrive=0\r\nVerifyFileMD5=3\r\nFolderAnnouncements=1\r\n"
+                          "FolderAnnouncementsDir=" +
+                          FDir.File("sounds/folder") +
+                          "\r\nTrackEndSignals=1\r\nTrackEndSignalFile=" + FDir.File("sounds/end.mp3") +
+                          "\r\n\r\n[VelmoCopy Project Files]\r\ntree | \r\ntree/A/1.mp3 | A\\\r\n")
+                             .toUtf8());
+    const QString dest = FDests[0];
+    const QString log = FDir.File("main.log");
+    const TRun plan = Run({"plan", project});
+    const TRun copy = Run({"copy", "--log", log, project, dest});
+    ASSERT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
+
+    // What the destination holds, its own device log aside.
+    int files = 0;
+    int folders = 0;
+    qint64 bytes = 0;
+    QDirIterator it(dest, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isDir())
+            ++folders;
+        else if (info.fileName() != "DNXCopy Counts.log")
+            ++files, bytes += info.size();
+    }
+    // Four tracks, three folder announcements, four end signals; the duplicate of 1.mp3 adds nothing.
+    ASSERT_EQ(files, 11);
+    ASSERT_EQ(bytes, 10000 + 3 * 500 + 4 * 100);
+    const QString totals = QString("%1 files in %2 folders").arg(files).arg(folders);
+    const QString out = QString::fromUtf8(copy.Out);
+    EXPECT_TRUE(QString::fromUtf8(plan.Out).contains("Total: " + totals + " (")) << plan.Out.toStdString();
+    EXPECT_TRUE(out.contains("Copying project \"Counts\" Totals: " + totals + "\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString(" from %1 files in ").arg(files))) << out.toStdString();
+    EXPECT_TRUE(out.contains("Verify drive " + dest + "/ Totals: " + totals + " [OK]\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QString("^%1 +Complete +%2 +%3 +%4$")
+                                                    .arg(QRegularExpression::escape(dest))
+                                                    .arg(files)
+                                                    .arg(folders)
+                                                    .arg(bytes),
+                                                QRegularExpression::MultilineOption)))
+        << out.toStdString();
+    const QString mainLog = QString::fromUtf8(FDir.Read("main.log"));
+    EXPECT_TRUE(mainLog.contains("Copying project \"Counts\" Totals: " + totals + "\r\n"));
+    EXPECT_TRUE(mainLog.contains("Verify drive " + dest + "/ Totals: " + totals + "\r\n"));
+}
+
+// Names with characters that markup escapes, and a renaming report with its arrow: the device log,
+// the main log and everything the tool prints are plain text.
+TEST_F(CopyCli, LogsAndOutputArePlainText) {
+    const QString folder = "Tom & Jerry's <Best> \"Tales\"";
+    FDir.Write("odd/" + folder + "/01 A&B.mp3", "ab");
+    FDir.Write("odd/" + folder + "/notes & more.txt", "n");
+    const QString project = FDir.Write(
+        "Odd.dnxcopy", Bom + "[VelmoCopy Project Options]\r\nProjectTitle=Tom & Jerry's <Show>\r\n"
+                             "MultiLevelFolders=2\r\nSequenceFileNames=1\r\nOnlyExts=mp3\r\nReportExts=\r\n"
+                             "InitializeDrive=0\r\n\r\n[VelmoCopy Project Files]\r\nodd | \r\n");
+    const TRun plan = Run({"plan", project});
+    const TRun copy = Run({"copy", "--log", FDir.File("main.log"), project, FDests[0]});
+    ASSERT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
+    QFile deviceLog(FDests[0] + "/DNXCopy Tom & Jerry's Show.log");
+    ASSERT_TRUE(deviceLog.open(QIODevice::ReadOnly));
+    const QByteArray device = deviceLog.readAll();
+    EXPECT_TRUE(device.contains(("\"" + folder + "\" \u2794 \"001\"").toUtf8())) << device.toStdString();
+    for (const QByteArray& text : {plan.Out, copy.Out, copy.Err, FDir.Read("main.log"), device})
+        for (const char* markup : {"&amp;", "&lt;", "&gt;", "&quot;", "&#"})
+            EXPECT_FALSE(text.contains(markup)) << markup << " in\n" << text.toStdString();
 }
 
 TEST_F(CopyCli, MissingProjectExitsOne) {

@@ -110,7 +110,7 @@ TEST_F(TerminalCli, CopyShowsProgressAndCtrlCPrintsOneWholeLine) {
     ASSERT_TRUE(ReadUntil(p, seen, "Copying 1 destination, 60 files (60MB) each: ")) << seen.toStdString();
     ASSERT_EQ(::write(FMaster, "\x03", 1), 1);
     ReadUntil(p, seen, "Cancelled");
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
 
     EXPECT_EQ(p.exitCode(), 1);
     const QStringList screen = ScreenLines(seen);
