@@ -130,7 +130,6 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
 }
 
 int RunJobs(const TCliArgs& args, TJobKind kind) {
-    const QString name = kind == jkCopy ? QStringLiteral("copy") : QStringLiteral("verify");
     const QStringList destinations = args.Positional.mid(1);
     const std::shared_ptr<TVelmoProject> project = LoadJobProject(args.Positional[0]);
     // Attaching verifies for a verify; for a copy it only looks, the copy job verifies after.

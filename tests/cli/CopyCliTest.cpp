@@ -59,6 +59,8 @@ TEST_F(CopyCli, CopyThenVerifyOntoThreeFoldersEndsComplete) {
             << copy.Out.toStdString();
         EXPECT_TRUE(QFileInfo::exists(dest + "/DNXCopy Tales.log"));
     }
+    // Standard error is no terminal here: no progress line, nothing drawn.
+    EXPECT_EQ(copy.Err, ("Main log: " + log + "\n").toUtf8());
     const QString mainLog = QString::fromUtf8(FDir.Read("main.log"));
     EXPECT_EQ(mainLog.count("Copying project \"Tales\" Totals: 3 files in 2 folders"), 3)
         << mainLog.toStdString();
