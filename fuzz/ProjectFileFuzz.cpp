@@ -44,15 +44,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(CannotRunHere);
 }
 
-// Any bytes are a possible project file. Loading it must end without a fault, and what the
-// project then saves must load back to the same saved text.
+// Any bytes are a possible project file. Loading it must end without a fault, either refused as
+// no project or with a project whose saved text loads back to the same saved text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bool same = false;
     {
         const TPrivateRoot root(FuzzFolder());
-        const QStringList saved =
-            LoadAndSave(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-        same = LoadAndSave(FileBytes(saved)) == saved;
+        QStringList saved;
+        bool refused = false;
+        try {
+            saved = LoadAndSave(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        } catch (const EProjectError&) {
+            refused = true;
+        }
+        same = refused || LoadAndSave(FileBytes(saved)) == saved;
     }
     // Outside the private root, so that the input that did this is kept where the run keeps them.
     if (!same)

@@ -18,9 +18,9 @@ QString LevelText(const TVelmoProject& project) {
     }
 }
 
-int Check(const QStringList& args) {
+int Check(const TCliArgs& args) {
     TVelmoProject project(QString{});
-    LoadProject(project, args[0]);
+    LoadPlannedProject(project, args.Positional[0]);
     QByteArray text = CheckResultText(project);
     WriteOut(text);
     if (project.CriticalError)
@@ -39,6 +39,12 @@ QByteArray CheckResultText(const TVelmoProject& project) {
 }
 
 QList<TCliCommand> CheckCommands() {
-    return {{"check", "PROJECT",
-             "plan the project and print only its check results (exit 3 failed, 4 critical)", 1, 1, Check}};
+    return {{"check",
+             "PROJECT",
+             "plan the project and print only its check results (exit 3 failed, 4 critical)",
+             "One line per check of the player: status, number, description, result; then the outcome.",
+             {},
+             1,
+             1,
+             Check}};
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -11,21 +12,47 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-// Raised by a command for a failure the user must see as one line (exit code 1).
+// Raised by a command for a failure the user must see (exit code 1): one line each.
 class ECliError : public std::runtime_error {
 public:
-    explicit ECliError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit ECliError(const QString& text) : ECliError(QStringList{text}) {}
+    explicit ECliError(const QStringList& lines)
+        : std::runtime_error(lines.join(u'\n').toStdString()), FLines(lines) {}
+    const QStringList& Lines() const { return FLines; }
+
+private:
+    QStringList FLines;
 };
 
-// One command of dnxcopy-cli: its name, the argument forms for the usage text, how many
-// arguments it takes, and what it does.
+// An option a command accepts: "--name", the name of the value that follows it ("" for none) and
+// what it does.
+struct TCliOption {
+    QString Name;
+    QString Value;
+    QString Help;
+};
+
+// A command's arguments once its options are taken out.
+struct TCliArgs {
+    QStringList Positional;
+    QHash<QString, QString> Options;
+
+    bool Has(const QString& option) const { return Options.contains(option); }
+    QString Value(const QString& option) const { return Options.value(option); }
+};
+
+// One command of dnxcopy-cli: its name, the argument forms for the usage line, a one-line
+// summary, what more its help says, the options it accepts, how many other arguments it takes,
+// and what it does.
 struct TCliCommand {
     QString Name;
     QString Arguments;
     QString Summary;
+    QString Details;
+    QList<TCliOption> Options;
     int MinArgs;
     int MaxArgs;
-    std::function<int(const QStringList& args)> Run;
+    std::function<int(const TCliArgs& args)> Run;
 };
 
 // Writes bytes to standard output unchanged (no newline translation).
@@ -33,12 +60,17 @@ void WriteOut(const QByteArray& bytes);
 // Writes text to standard error, after what standard output still holds, so that both keep their
 // order where they end up together.
 void WriteErr(const QString& text);
+// Writes "dnxcopy-cli: " + text as one line on standard error.
+void ErrorLine(const QString& text);
 
 class TVelmoProject;
 
 // Loads a project file; a missing file is an error here, where the program would open an empty
 // project: a typing mistake on the command line must not pass silently.
 void LoadProject(TVelmoProject& project, const QString& fileName);
+// LoadProject for a command that uses the plan: a source the plan could not read refuses it, one
+// line each.
+void LoadPlannedProject(TVelmoProject& project, const QString& fileName);
 
 QList<TCliCommand> ProjectCommands();
 QList<TCliCommand> PlayerCommands();

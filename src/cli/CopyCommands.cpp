@@ -18,6 +18,8 @@
 #include "IFormatRunner.h"
 #include "IVolumeServices.h"
 #include "InterruptNotifier.h"
+#include "DestinationGuards.h"
+#include "ProgressLine.h"
 #include "MainLog.h"
 #include "QelApplication.h"
 #include "VelmoConst.h"
@@ -27,54 +29,13 @@ namespace {
 
 enum TJobKind { jkCopy, jkVerify };
 
-struct TJobArguments {
-    QString Project;
-    QStringList Destinations;
-    QString LogFile;
-    bool Yes = false;
-};
-
-// Options may stand anywhere; "--" ends them. False with the reason when the line is wrong.
-bool ParseArguments(const QStringList& args, bool allowYes, TJobArguments& parsed, QString& error) {
-    QStringList positional;
-    bool options = true;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (options && arg == QLatin1String("--")) {
-            options = false;
-        } else if (options && allowYes && arg == QLatin1String("--yes")) {
-            parsed.Yes = true;
-        } else if (options && arg == QLatin1String("--log")) {
-            if (++i == args.size() || args[i].isEmpty()) {
-                error = QStringLiteral("--log needs a file name");
-                return false;
-            }
-            parsed.LogFile = args[i];
-        } else if (options && arg.startsWith(QLatin1String("--log="))) {
-            parsed.LogFile = arg.mid(6);
-            if (parsed.LogFile.isEmpty()) {
-                error = QStringLiteral("--log needs a file name");
-                return false;
-            }
-        } else if (options && arg.startsWith(u'-') && arg.size() > 1) {
-            error = QStringLiteral("unknown option %1").arg(arg);
-            return false;
-        } else {
-            positional << arg;
-        }
-    }
-    if (positional.size() < 2) {
-        error = QStringLiteral("a project and at least one destination are needed");
-        return false;
-    }
-    parsed.Project = positional.takeFirst();
-    parsed.Destinations = positional;
-    return true;
-}
+// The project's hash method and compared amount for "verify --content".
+constexpr int XXH64Method = 1;
+constexpr int WholeFileHash = 3;
 
 std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName) {
     auto project = std::make_shared<TVelmoProject>(QString{});
-    LoadProject(*project, fileName);
+    LoadPlannedProject(*project, fileName);
     if (project->CriticalError)
         throw ECliError(QStringLiteral("the project contains critical errors and cannot be copied"));
     return project;
@@ -84,10 +45,11 @@ QString WithSeparator(const QString& path) {
     return path.endsWith(u'/') ? path : path + u'/';
 }
 
-// Empty when the path can take a job; else why not: it does not exist, does not answer, or is,
-// holds or lies inside a destination given before.
-QString RefusedDestination(IVolumeServices& services, const QString& path, const QStringList& before,
-                           const QStringList& given) {
+// Empty when the path can take a job; else why not: it does not exist, does not answer, is,
+// holds or lies inside a destination given before, or holds or lies inside a source of the
+// project. Asked of every destination before any job starts, so a refusal writes nothing.
+QString RefusedDestination(IVolumeServices& services, const TVelmoProject& project, const QString& path,
+                           const QStringList& before, const QStringList& given) {
     const QFileInfo info(path);
     if (!info.isDir())
         return QStringLiteral("%1 is not a folder").arg(path);
@@ -96,6 +58,11 @@ QString RefusedDestination(IVolumeServices& services, const QString& path, const
     for (int i = 0; i < before.size(); ++i)
         if (drive.startsWith(before[i]) || before[i].startsWith(drive))
             return QStringLiteral("%1 overlaps the destination %2").arg(path, given[i]);
+    const QString source = OverlappingSource(project, drive);
+    if (!source.isEmpty())
+        return drive.startsWith(CanonicalFolder(source))
+                   ? QStringLiteral("%1 lies inside the source %2").arg(path, source)
+                   : QStringLiteral("%1 holds the source %2").arg(path, source);
     qint64 size = 0;
     qint64 used = 0;
     if (HostPathKind(services, drive) == pkNone || !GetDiskSpace(services, drive, size, used) || size <= 0)
@@ -148,7 +115,7 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
             .arg(a.leftJustified(width), b.leftJustified(12), c.rightJustified(7), d.rightJustified(7),
                  e.rightJustified(14));
     };
-    QString text = row("Destination", "State", "Files", "Folders", "Bytes on disk");
+    QString text = row("Destination", "State", "Files", "Folders", "Bytes");
     for (int i = 0; i < frames.size(); ++i) {
         const TDriveFrame& f = *frames[i];
         const TDriveState state = f.DriveState();
@@ -157,53 +124,50 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
             f.ExecStates().Contains(dsCancelling) && (state == dsDifferent || state == dsUnverified);
         text += row(given[i], cancelled ? QStringLiteral("Cancelled") : DriveStateName(state),
                     QString::number(f.DriveFileCount()), QString::number(f.DriveDirCount()),
-                    QString::number(f.DriveUsedOnDisk()));
+                    QString::number(f.DriveFilesSize()));
     }
     return text;
 }
 
-int RunJobs(const QStringList& args, TJobKind kind) {
-    const QString name = kind == jkCopy ? QStringLiteral("copy") : QStringLiteral("verify");
-    TJobArguments parsed;
-    QString error;
-    if (!ParseArguments(args, kind == jkCopy, parsed, error)) {
-        WriteErr(QStringLiteral("dnxcopy-cli %1: %2\nUsage: dnxcopy-cli %1 %3\n")
-                     .arg(name, error,
-                          kind == jkCopy ? QStringLiteral("[--yes] [--log FILE] PROJECT DEST...")
-                                         : QStringLiteral("[--log FILE] PROJECT DEST...")));
-        return ExitUsage;
-    }
-    const std::shared_ptr<TVelmoProject> project = LoadJobProject(parsed.Project);
+int RunJobs(const TCliArgs& args, TJobKind kind) {
+    const QStringList destinations = args.Positional.mid(1);
+    const std::shared_ptr<TVelmoProject> project = LoadJobProject(args.Positional[0]);
     // Attaching verifies for a verify; for a copy it only looks, the copy job verifies after.
     project->FDontVerifyOnAttach = kind == jkCopy;
+    if (args.Has(QStringLiteral("--content"))) {
+        if (project->FVerifyFileHash == 0)
+            project->FHashMethod = XXH64Method;
+        project->FVerifyFileHash = WholeFileHash;
+    }
     const std::unique_ptr<IVolumeServices> services = CreateHostVolumeServices();
     QStringList drives;
-    for (const QString& destination : parsed.Destinations) {
-        const QString refused = RefusedDestination(*services, destination, drives, parsed.Destinations);
+    for (const QString& destination : destinations) {
+        const QString refused = RefusedDestination(*services, *project, destination, drives, destinations);
         if (!refused.isEmpty()) {
-            WriteErr(QStringLiteral("dnxcopy-cli %1: %2\n").arg(name, refused));
+            ErrorLine(refused);
             return ExitUsage;
         }
         drives << WithSeparator(QFileInfo(destination).canonicalFilePath());
     }
-    QString logFile = parsed.LogFile;
+    QString logFile = args.Value(QStringLiteral("--log"));
     if (logFile.isEmpty()) {
         QDir().mkpath(UserDataDir());
-        logFile = UserDataDir() + u'/' + TMainLog::FileNameFor(QDateTime::currentDateTime());
+        logFile = TMainLog::FileNameFor(QDateTime::currentDateTime());
     }
+    TProgressLine progress;
     const std::unique_ptr<IFormatRunner> formats = CreateHostFormatRunner();
-    THeadlessDestinationHost host(*services, formats.get(), project, logFile, parsed.Yes,
-                                  QStringLiteral(DNX_VERSION));
-    host.OnErrorMessage = [](const QString& text) {
-        WriteErr(QStringLiteral("dnxcopy-cli: %1\n").arg(text));
+    THeadlessDestinationHost host(*services, formats.get(), project, logFile,
+                                  args.Has(QStringLiteral("--yes")), QStringLiteral(DNX_VERSION));
+    host.OnErrorMessage = [&progress](const QString& text) {
+        progress.Message(QStringLiteral("dnxcopy-cli: ") + text);
     };
-    WriteErr(QStringLiteral("Main log: %1\n").arg(logFile));
+    progress.Message(QStringLiteral("Main log: %1").arg(logFile));
     Settings().OperatingMode = 0;
     TDriveList list(host);
     std::vector<std::unique_ptr<TDeviceLogPrinter>> printers;
     QObject::connect(&list, &TDriveList::FrameAdded, &list,
-                     [&printers, &drives, &parsed](TDriveFrame* frame) {
-                         const QString& given = parsed.Destinations[drives.indexOf(frame->Drive())];
+                     [&printers, &drives, &destinations](TDriveFrame* frame) {
+                         const QString& given = destinations[drives.indexOf(frame->Drive())];
                          printers.push_back(std::make_unique<TDeviceLogPrinter>(*frame, given));
                      });
     // Each destination is attached to the project as the operator attaches it: index 3 is the
@@ -212,25 +176,31 @@ int RunJobs(const QStringList& args, TJobKind kind) {
     for (const QString& drive : drives)
         frames << list.CreateFrame(drive, 3);
     bool interrupted = false;
-    const TInterruptNotifier interrupt([&list, &project, &interrupted] {
-        WriteErr(QStringLiteral("Cancelling every job...\n"));
+    const TInterruptNotifier interrupt([&list, &project, &interrupted, &progress] {
+        progress.Message(QStringLiteral("Cancelling every job; a second Ctrl-C ends the tool at once."));
         interrupted = true;
         list.CancelAllDrives(project.get());
     });
-    // Lines reach a pipe or a file while the jobs run, a few times a second.
+    // Lines reach a pipe or a file while the jobs run, a few times a second, and a terminal sees
+    // the progress line redrawn as often.
+    const QString verb = kind == jkCopy ? QStringLiteral("Copying") : QStringLiteral("Verifying");
+    const int files = project->TargetFileCount();
+    const qint64 bytes = project->TargetFileSize();
     QTimer flushLines;
-    QObject::connect(&flushLines, &QTimer::timeout, [] { std::fflush(stdout); });
+    QObject::connect(&flushLines, &QTimer::timeout, [&] { progress.Show(verb, frames, files, bytes); });
     flushLines.start(200);
     WaitForJobs(list);
     if (kind == jkCopy && !interrupted)
         for (TDriveFrame* frame : frames)
             frame->CopyActionClick();
     WaitForJobs(list);
+    flushLines.stop();
+    progress.Clear();
     for (const std::unique_ptr<TDeviceLogPrinter>& printer : printers)
         printer->Flush();
     if (!host.Log().Save())
-        WriteErr(QStringLiteral("dnxcopy-cli %1: cannot write the log file %2\n").arg(name, logFile));
-    WriteOut(Table(frames, parsed.Destinations).toUtf8());
+        ErrorLine(QStringLiteral("cannot write the log file %1").arg(logFile));
+    WriteOut(Table(frames, destinations).toUtf8());
     for (TDriveFrame* frame : frames)
         if (frame->DriveState() != dsComplete)
             return ExitFailed;
@@ -240,11 +210,31 @@ int RunJobs(const QStringList& args, TJobKind kind) {
 } // namespace
 
 QList<TCliCommand> CopyCommands() {
+    const QString details = QStringLiteral(
+        "Each DEST is a folder or a mount point; one job runs on each at once. Device log lines are\n"
+        "printed as they complete, prefixed by their DEST, then a table of every DEST's state, files,\n"
+        "folders and bytes. Exit 0 only when every DEST ends Complete. Ctrl-C cancels every job\n"
+        "cleanly; a second Ctrl-C ends the tool at once.");
+    const TCliOption log{"--log", "FILE", "write the main log to FILE (default: the per-user folder)"};
     return {
-        {"copy", "[--yes] [--log FILE] PROJECT DEST...",
-         "copy and verify PROJECT onto every DEST at once (--yes allows deleting what they hold)", 2, 100000,
-         [](const QStringList& args) { return RunJobs(args, jkCopy); }},
-        {"verify", "[--log FILE] PROJECT DEST...", "verify every DEST against PROJECT at once", 2, 100000,
-         [](const QStringList& args) { return RunJobs(args, jkVerify); }},
+        {"copy",
+         "[--yes] [--log FILE] PROJECT DEST...",
+         "copy and verify PROJECT onto every DEST at once",
+         details,
+         {{"--yes", "", "allow deleting what a DEST holds where the project asks for it"}, log},
+         2,
+         100000,
+         [](const TCliArgs& args) { return RunJobs(args, jkCopy); }},
+        {"verify",
+         "[--content] [--log FILE] PROJECT DEST...",
+         "verify every DEST against PROJECT at once",
+         details,
+         {{"--content", "",
+           "compare every file's whole content (the hash method of the settings, XXH64 when the "
+           "project checks no content), whatever the project's verify options say"},
+          log},
+         2,
+         100000,
+         [](const TCliArgs& args) { return RunJobs(args, jkVerify); }},
     };
 }

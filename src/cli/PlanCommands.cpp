@@ -3,35 +3,12 @@
 #include <cstdio>
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "PlanTotals.h"
+#include "Reports.h"
 #include "VelmoCopyDataMod.h"
 
 namespace {
-
-// The change report is HTML for the program's viewers; on a terminal its breaks become new
-// lines and its character references the characters they stand for.
-QString PlainText(const QString& html) {
-    static const QRegularExpression Break(QStringLiteral("<br\\s*/?>"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Reference(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);?"));
-    QString text = html;
-    text.replace(Break, QStringLiteral("\n"));
-    QString result;
-    qsizetype at = 0;
-    for (auto it = Reference.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString digits = m.captured(1);
-        bool ok = false;
-        const char32_t code =
-            digits.startsWith(u'x') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
-        result += text.mid(at, m.capturedStart() - at);
-        result += ok && code <= 0x10FFFF ? QString::fromUcs4(&code, 1) : m.captured();
-        at = m.capturedEnd();
-    }
-    return result + text.mid(at);
-}
 
 // Written in slices that end with a line: a large plan never waits in memory as one text.
 void WriteListing(const TVelmoProject& project) {
@@ -59,8 +36,8 @@ QString Report(const TVelmoProject& project) {
     QString text;
     if (!project.FChangeResultList.isEmpty()) {
         text += QStringLiteral("Changes made:\n");
-        for (const QString& message : project.FChangeResultList)
-            text += PlainText(message) + u'\n';
+        for (const QString& line : ChangeReportLines(project))
+            text += line + u'\n';
     }
     text += QStringLiteral("Total: ") +
             PlanTotalsText(project.TargetFileCount(), project.FTargetDirCount, project.FDuplicateCount,
@@ -69,25 +46,21 @@ QString Report(const TVelmoProject& project) {
     return text + QString::fromUtf8(CheckResultText(project));
 }
 
-int Plan(const QStringList& args) {
-    const bool exporting = args.size() == 3 && args[1] == QLatin1String("--export");
-    if (args.size() != 1 && !exporting) {
-        WriteErr("dnxcopy-cli plan: expected PROJECT [--export FILE]\n");
-        return ExitUsage;
-    }
+int Plan(const TCliArgs& args) {
     TVelmoProject project(QString{});
-    LoadProject(project, args[0]);
+    LoadPlannedProject(project, args.Positional[0]);
 
     const QString report = Report(project);
-    if (!exporting) {
+    const QString exportFile = args.Value(QStringLiteral("--export"));
+    if (exportFile.isEmpty()) {
         WriteListing(project);
         WriteOut(report.toUtf8());
-    } else if (args[2] == QLatin1String("-")) {
+    } else if (exportFile == QLatin1String("-")) {
         // Standard output carries exactly the file, so it can be piped on.
         WriteOut(project.SourceListCsv());
         WriteErr(report);
     } else {
-        project.ExportSourceList(QFileInfo(args[2]).absoluteFilePath());
+        project.ExportSourceList(QFileInfo(exportFile).absoluteFilePath());
         WriteOut(report.toUtf8());
     }
     return ExitOk;
@@ -97,7 +70,14 @@ int Plan(const QStringList& args) {
 
 QList<TCliCommand> PlanCommands() {
     return {
-        {"plan", "PROJECT [--export FILE]",
-         "build the plan; print it, or export it to FILE (\"-\": standard output)", 1, 3, Plan},
+        {"plan",
+         "PROJECT [--export FILE]",
+         "build the plan; print it, or export it to FILE (\"-\": standard output)",
+         "Prints every planned entry with its path on the destination and its source, the changes\n"
+         "the plan made, the totals and the check results. A source that does not exist fails it.",
+         {{"--export", "FILE", "write the file list (CSV) to FILE, or to standard output with \"-\""}},
+         1,
+         1,
+         Plan},
     };
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-int Players(const QStringList&) {
+int Players(const TCliArgs&) {
     QByteArray text;
     for (const QString& line : PlayerListingLines())
         text += line.toUtf8() + '\n';
@@ -15,5 +15,12 @@ int Players(const QStringList&) {
 } // namespace
 
 QList<TCliCommand> PlayerCommands() {
-    return {{"players", "", "list the offered players: code, title, structures (tab-separated)", 0, 0, Players}};
+    return {{"players",
+             "",
+             "list the offered players: code, title, structures (tab-separated)",
+             {},
+             {},
+             0,
+             0,
+             Players}};
 }

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "CliCommand.h"
+#include "CliUsage.h"
 #include "HostServices.h"
 #include "QelApplication.h"
 #include "QelTranslate.h"
@@ -19,16 +20,51 @@ QList<TCliCommand> AllCommands() {
            CopyCommands();
 }
 
-QString UsageText(const QList<TCliCommand>& commands) {
-    QString text = QStringLiteral("Usage: dnxcopy-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
-    for (const TCliCommand& c : commands) {
-        const QString form = (c.Name + ' ' + c.Arguments).trimmed();
-        text += QStringLiteral("  %1%2\n").arg(form.leftJustified(30), c.Summary);
+const TCliCommand* FindCommand(const QList<TCliCommand>& commands, const QString& name) {
+    for (const TCliCommand& c : commands)
+        if (c.Name == name)
+            return &c;
+    return nullptr;
+}
+
+// "help" alone lists the commands; "help NAME" explains one.
+int Help(const QList<TCliCommand>& commands, const QStringList& args) {
+    if (args.isEmpty()) {
+        WriteOut(UsageText(commands).toUtf8());
+        return ExitOk;
     }
-    text += QStringLiteral("  %1%2\n").arg(QStringLiteral("help").leftJustified(30), "show this text");
-    text += QStringLiteral(
-        "\nExit codes: 0 done, 1 failed, 2 bad command line; check: 3 a check failed, 4 a critical one.\n");
-    return text;
+    const TCliCommand* command = args.size() == 1 ? FindCommand(commands, args[0]) : nullptr;
+    if (command == nullptr) {
+        ErrorLine(args.size() == 1 ? QStringLiteral("unknown command \"%1\"").arg(args[0])
+                                   : QStringLiteral("help explains one command"));
+        WriteErr(QStringLiteral("Usage: dnxcopy-cli help [COMMAND]\n"));
+        return ExitUsage;
+    }
+    WriteOut(CommandHelp(*command).toUtf8());
+    return ExitOk;
+}
+
+int RunCommand(const TCliCommand& command, const QStringList& args) {
+    TCliArgs parsed;
+    QString error;
+    if (!ParseCliArgs(command, args, parsed, error)) {
+        ErrorLine(QStringLiteral("%1: %2").arg(command.Name, error));
+        WriteErr(CommandUsageLine(command) + u'\n');
+        return ExitUsage;
+    }
+    if (parsed.Has(QStringLiteral("--help"))) {
+        WriteOut(CommandHelp(command).toUtf8());
+        return ExitOk;
+    }
+    try {
+        return command.Run(parsed);
+    } catch (const ECliError& e) {
+        for (const QString& line : e.Lines())
+            ErrorLine(line);
+    } catch (const std::exception& e) {
+        ErrorLine(QString::fromUtf8(e.what()));
+    }
+    return ExitFailed;
 }
 
 } // namespace
@@ -37,6 +73,10 @@ void WriteErr(const QString& text) {
     std::fflush(stdout);
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+}
+
+void ErrorLine(const QString& text) {
+    WriteErr(QStringLiteral("dnxcopy-cli: ") + text + u'\n');
 }
 
 void WriteOut(const QByteArray& bytes) {
@@ -63,25 +103,12 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     const QString name = args.takeFirst();
-    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        WriteOut(UsageText(commands).toUtf8());
-        return ExitOk;
-    }
-    for (const TCliCommand& c : commands) {
-        if (c.Name != name)
-            continue;
-        if (args.size() < c.MinArgs || args.size() > c.MaxArgs) {
-            WriteErr(QStringLiteral("dnxcopy-cli %1: expected %2\n\n").arg(name, c.Arguments) +
-                     UsageText(commands));
-            return ExitUsage;
-        }
-        try {
-            return c.Run(args);
-        } catch (const std::exception& e) {
-            WriteErr(QStringLiteral("dnxcopy-cli %1: %2\n").arg(name, QString::fromUtf8(e.what())));
-            return ExitFailed;
-        }
-    }
-    WriteErr(QStringLiteral("dnxcopy-cli: unknown command \"%1\"\n\n").arg(name) + UsageText(commands));
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return Help(commands, args);
+    if (const TCliCommand* command = FindCommand(commands, name))
+        return RunCommand(*command, args);
+    ErrorLine(QStringLiteral("unknown command \"%1\"").arg(name));
+    WriteErr(
+        QStringLiteral("Usage: dnxcopy-cli COMMAND [ARGUMENTS] (\"dnxcopy-cli help\" lists the commands)\n"));
     return ExitUsage;
 }

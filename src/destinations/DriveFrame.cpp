@@ -693,7 +693,7 @@ void TDriveFrame::ExecuteCommands() {
                                              "attached or copied to any device"));
             if (!fProject->FChangeResultList.isEmpty())
                 AddLogMessage(ChangeResultSummary(*fProject, false) + CRLF +
-                              HtmlToPlainText(fProject->FChangeResultList.join(CRLF)));
+                              ChangeReportLines(*fProject).join(CRLF));
             Timer1.start();
         }
         UpdateDriveDetails();
@@ -789,6 +789,7 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
         return;
     }
     fDriveUsed = result.DriveUsed;
+    fDriveFilesSize = result.DriveUsed;
     fDriveUsedOnDisk = result.DriveUsedOnDisk;
     fDriveToBeKept = result.DriveToBeKept;
     fDriveToBeKeptOnDisk = result.DriveToBeKeptOnDisk;

@@ -46,6 +46,8 @@ public:
     qint64 DriveUsed() const { return fDriveUsed; }
     // Figures of the last job's scan.
     qint64 DriveUsedOnDisk() const { return fDriveUsedOnDisk; }
+    // Bytes of the files the last job's scan found (fDriveUsed is the volume's again afterwards).
+    qint64 DriveFilesSize() const { return fDriveFilesSize; }
     int DriveFileCount() const { return fDriveFileCount; }
     int DriveDirCount() const { return fDriveDirCount; }
     quint32 ClusterSize() const { return fClusterSize; }
@@ -221,6 +223,7 @@ private:
     qint64 fDriveSize = 0;
     qint64 fDriveUsed = 0;
     qint64 fDriveUsedOnDisk = 0;
+    qint64 fDriveFilesSize = 0;
     qint64 fDriveToBeKept = 0;
     qint64 fDriveToBeKeptOnDisk = 0;
     int fDriveDirCount = 0;

@@ -44,6 +44,8 @@ void TDriveCopyThread::CopyProject() {
                 TotalsText(project.TargetFileCount(), project.FTargetDirCount),
             -1);
     const QDateTime start = QDateTime::currentDateTime();
+    FCopiedFiles = 0;
+    FCopiedBytes = 0;
     for (int i = 0; i < int(project.FSourceList.size()) && !Terminated(); ++i) {
         const TSourceRec& item = project.SourceItem(i);
         if (item.Omitted())
@@ -70,15 +72,13 @@ void TDriveCopyThread::CopyProject() {
         return;
     }
     FCopyFlushed = true;
-    if (project.FSourceFileSize > 0) {
+    if (FCopiedBytes > 0) {
         const qint64 elapsedMs = start.msecsTo(QDateTime::currentDateTime());
-        QString line = QStringLiteral("Copied ") + SizeText(project.FSourceFileSize) +
-                       QStringLiteral(" from ") +
-                       GetCountMesg(qint64(project.FSourceList.size()), 1640, 1641) + QStringLiteral(" in ") +
+        QString line = QStringLiteral("Copied ") + SizeText(FCopiedBytes) + QStringLiteral(" from ") +
+                       GetCountMesg(FCopiedFiles, 1640, 1641) + QStringLiteral(" in ") +
                        QTime(0, 0).addMSecs(int(elapsedMs % 86400000)).toString(QStringLiteral("hh:mm:ss"));
         if (elapsedMs > 0)
-            line += QStringLiteral(" at ") +
-                    SizeText(qRound64(project.FSourceFileSize * 1000.0 / elapsedMs)) +
+            line += QStringLiteral(" at ") + SizeText(qRound64(FCopiedBytes * 1000.0 / elapsedMs)) +
                     QStringLiteral(" per second");
         LogDevice(line, -1, false);
     }
@@ -236,6 +236,8 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         SetError(error);
         return FErrorCode == 0 || FErrorCode == errFileNotFound;
     }
+    ++FCopiedFiles;
+    FCopiedBytes += sourceInfo.st_size;
     LogDevice(QString(), 0, true);
     return true;
 }

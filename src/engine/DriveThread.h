@@ -243,6 +243,9 @@ private:
     bool FRefused = false;
     // The copy pass ended by flushing the destination.
     bool FCopyFlushed = false;
+    // What the copy pass wrote: files bypassed, duplicates and folders are not counted.
+    int FCopiedFiles = 0;
+    qint64 FCopiedBytes = 0;
     // Set while a verify pass runs whose sources are hashed ahead and whose destination files
     // are asked of the medium ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;

@@ -95,7 +95,12 @@ QString ProjectOptionsSummary(const TVelmoProject& project, const TOptionsSummar
 
 QString ProjectOptionsSummaryWithReports(TVelmoProject& project, const TOptionsSummaryForm& form) {
     const QString separator = QStringLiteral("; ");
-    QString text = ProjectOptionsSummary(project, form);
+    QString text;
+    for (const QString& error : project.FSourceErrorList)
+        text = AppendWithSeparator(
+            text, separator,
+            WrapInColour(form.AsHtml ? error.toHtmlEscaped() : error, ReportRed, form.AsHtml));
+    text = AppendWithSeparator(text, separator, ProjectOptionsSummary(project, form));
     text = AppendWithSeparator(text, separator, ChangeResultSummary(project, form.AsHtml));
     text = AppendWithSeparator(text, separator, CheckResultSummary(project, form.AsHtml));
     if (project.Modified)

@@ -141,6 +141,14 @@ QString ChangeReportHtml(const TVelmoProject& project) {
     return paragraphs.join(LineBreak);
 }
 
+QStringList ChangeReportLines(const TVelmoProject& project) {
+    QStringList lines;
+    for (const QString& line : project.FChangeResultList)
+        for (const QString& part : line.split(QStringLiteral("<br>")))
+            lines << QString(part).replace(QStringLiteral("&#x2794"), QStringLiteral("\u2794"));
+    return lines;
+}
+
 TRulesStatus UpdatePlayerRulesStatus(TVelmoProject& project) {
     TRulesStatus status;
     status.DupeCheckText = GetCountMesgOrEmpty(project.FDuplicateCount, 1760, 1761);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TVelmoProject;
 
@@ -31,6 +32,9 @@ QString ChangeResultSummary(const TVelmoProject& project, bool asHtml);
 QString CheckResultSummary(TVelmoProject& project, bool asHtml);
 // One paragraph per line of the change report.
 QString ChangeReportHtml(const TVelmoProject& project);
+// The same report as plain text for logs and the command line: one line per message and per break
+// in it, the arrow as its character, everything else as it stands.
+QStringList ChangeReportLines(const TVelmoProject& project);
 
 // The rules status of the project's player and the texts it leaves for the device log.
 struct TRulesStatus {

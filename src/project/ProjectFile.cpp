@@ -1,7 +1,9 @@
 #include "ProjectFile.h"
 
 #include <algorithm>
+#include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -50,6 +52,17 @@ void CheckReadable(const QString& fileName) {
             QStringLiteral("Cannot read project file \"%1\": %2").arg(fileName, file.errorString()));
 }
 
+// A file that is there but holds neither project section is not a project: read as an empty one,
+// it would plan nothing and a later save would replace it.
+void CheckIsProject(const QString& fileName, const TQelIniFile& ini) {
+    if (ini.SectionExists(Options) || ini.SectionExists(Files) || !QFileInfo::exists(fileName))
+        return;
+    const QString why = QFileInfo(fileName).size() == 0
+                            ? QStringLiteral("it is empty")
+                            : QStringLiteral("it has no [%1] or [%2] section").arg(Options, Files);
+    throw EProjectError(QStringLiteral("\"%1\" is not a project file: %2").arg(fileName, why));
+}
+
 struct TFileSpecLine {
     QString Source;
     QString Target;
@@ -83,8 +96,9 @@ bool IsInTemplateFolder(const QString& fileName) {
 
 void TVelmoProject::LoadFromFile(const QString& AFileName, const TLoadCallback& DoCallback) {
     CheckReadable(AFileName);
-    SetFileName(AFileName);
     const TQelIniFile ini(AFileName);
+    CheckIsProject(AFileName, ini);
+    SetFileName(AFileName);
     LoadFromIniFile(ini, DoCallback);
     // Speech clips older than the project file are generated again.
     FVoiceChangeTime = FileAgeOrZero(AFileName);
@@ -229,6 +243,7 @@ bool TVelmoProject::SaveAs(IProjectFileDialog& dialog) {
 }
 
 bool TVelmoProject::SaveToFile(const QString& AFileName) {
+    const std::vector<QString> sourceDirs = RebaseRelativeSourceDirs(AFileName);
     try {
         const auto ini = StoreForSave(AFileName);
         try {
@@ -238,6 +253,8 @@ bool TVelmoProject::SaveToFile(const QString& AFileName) {
             throw;
         }
     } catch (const std::exception&) {
+        for (std::size_t i = 0; i < sourceDirs.size(); ++i)
+            FFileSpecList[i]->FSourceDir = sourceDirs[i];
         return false;
     }
     SetFileName(AFileName);
@@ -340,6 +357,25 @@ void TVelmoProject::SetFileName(const QString& AFileName) {
         FProjectTitle = dot < 0 ? name : name.left(dot);
         FProjectUntitled = false;
     }
+}
+
+// Relative sources name folders beside the project file: written into another folder, they are
+// made relative to it, so that they name the same folders from there. Gives the source folders
+// as they were.
+std::vector<QString> TVelmoProject::RebaseRelativeSourceDirs(const QString& fileName) {
+    std::vector<QString> before;
+    const QString from = GetFileDir();
+    const QString to = HostDirOf(fileName);
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return before;
+    for (const auto& spec : FFileSpecList) {
+        before.push_back(spec->FSourceDir);
+        if (spec->FSourceDir.startsWith(HostSep))
+            continue;
+        const QString dir = QDir(to).relativeFilePath(QDir(from).filePath(spec->FSourceDir));
+        spec->FSourceDir = dir == QLatin1String(".") ? QString() : dir;
+    }
+    return before;
 }
 
 bool TVelmoProject::HasRelativeSourceDirs() const {

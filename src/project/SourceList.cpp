@@ -62,6 +62,15 @@ QString WithTrailingHostSep(const QString& path) {
     return path.endsWith(HostSep) ? path : path + HostSep;
 }
 
+// A pattern needs its folder only: that it matches nothing is no error.
+bool SourceExists(const QString& full) {
+    if (!full.startsWith(HostSep))
+        return false;
+    if (HasWildcard(HostNameOf(full)))
+        return QFileInfo(HostDirOf(full)).isDir();
+    return QFileInfo::exists(full);
+}
+
 // The folder an entry belongs to for injections: relative, without trailing backslash.
 QStringView WalkFolder(QStringView path) {
     if (path.size() >= 2 && path[1] == u':' && path[0].isLetter())
@@ -83,6 +92,7 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
     FSourceFileSize = 0;
     FChangeResultList.clear();
     FChangeResultKeys.clear();
+    FSourceErrorList.clear();
     UpdateRewriteRules();
     LoadAnnouncementLists();
     SpeechClips().SetVoiceName(FVoiceName);
@@ -250,6 +260,11 @@ bool TVelmoProject::AddToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec)
     AFileSpecRec.TrackCount = 0;
     AFileSpecRec.TotalSize = 0;
     FScanAutoCopyRecords = AutoCopyRecords();
+    const QString full = ResolveSourcePath(AFileSpecRec.FullSourceSpec(QString()));
+    if (!SourceExists(full)) {
+        FSourceErrorList << FormatMesg(1921, {full});
+        return false;
+    }
     return AddFilesToSourceList(AFileSpecId, AFileSpecRec, QString());
 }
 

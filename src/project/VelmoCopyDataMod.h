@@ -228,6 +228,9 @@ public:
     TSourceList FSourceList;
     TSourceDirList FSourceDirList;
     QStringList FChangeResultList;
+    // What the plan could not read, one line each (the path and why): such a plan copies to no
+    // destination that could look complete.
+    QStringList FSourceErrorList;
     QStringList FCheckResultList;
     int FSourceFileCount = 0;
     int FDuplicateCount = 0;
@@ -395,6 +398,7 @@ public:
 
 private:
     std::unique_ptr<TQelIniFile> StoreForSave(const QString& fileName) const;
+    std::vector<QString> RebaseRelativeSourceDirs(const QString& fileName);
 
     void SortSourceList();
     void LoadAnnouncementLists();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include "QelIniSections.h"
 #include "QelIniValues.h"
@@ -17,14 +18,15 @@ QStringList SplitLines(const QString& text) {
     return unified.split(u'\n');
 }
 
+// UTF-8, unless a byte-order mark says otherwise (some editors save text as UTF-16); the mark
+// itself is not part of the text.
 QStringList ReadLines(const QString& fileName) {
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith(Utf8Signature))
-        bytes.remove(0, Utf8Signature.size());
-    return SplitLines(QString::fromUtf8(bytes));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    return SplitLines(decoder.decode(bytes));
 }
 
 } // namespace

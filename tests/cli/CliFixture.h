@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -15,17 +23,50 @@ struct TRun {
     QByteArray Err;
 };
 
+// Everything below a folder, except the given subfolders: each entry's kind, link target and
+// content, one sorted line each, so that any write, deletion or new entry shows.
+inline std::string Snapshot(const QString& folder, const QStringList& except) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        bool skipped = false;
+        for (const QString& e : except)
+            skipped = skipped || path == e || path.startsWith(e + '/');
+        if (skipped)
+            continue;
+        const QFileInfo info(path);
+        QByteArray value;
+        if (info.isSymLink()) {
+            value = "link " + info.symLinkTarget().toUtf8();
+        } else if (info.isDir()) {
+            value = "folder";
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            value = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        entries << QDir(folder).relativeFilePath(path) + ": " + value;
+    }
+    entries.sort();
+    return entries.join('\n').toStdString();
+}
+
 // Runs the built tool with private settings and shared folders, so the user's own files
 // neither change a result nor get touched.
 class CliTest : public ::testing::Test {
 protected:
     TTempDir FDir;
 
-    TRun Run(const QStringList& args) {
+    // adjust may change the environment the tool runs in.
+    TRun Run(const QStringList& args, const std::function<void(QProcessEnvironment&)>& adjust = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
         env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
+        if (adjust)
+            adjust(env);
         p.setProcessEnvironment(env);
         p.start(DNX_CLI_PATH, args);
         EXPECT_TRUE(p.waitForFinished(60000));

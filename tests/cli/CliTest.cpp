@@ -15,6 +15,21 @@ TEST_F(CliTest, BadCommandLinesGiveUsageAndExitTwo) {
     EXPECT_TRUE(help.Out.contains("resave PROJECT OUT"));
 }
 
+// "help NAME" and "NAME --help" print the same usage of that command, and nothing else runs.
+TEST_F(CliTest, HelpExplainsEachCommand) {
+    for (const char* name :
+         {"new", "show", "resave", "players", "drives", "plan", "check", "copy", "verify"}) {
+        const TRun help = Run({"help", name});
+        EXPECT_EQ(help.ExitCode, 0) << name;
+        EXPECT_TRUE(help.Out.startsWith(QByteArray("Usage: dnxcopy-cli ") + name)) << help.Out.toStdString();
+        EXPECT_TRUE(help.Err.isEmpty()) << name;
+        const TRun asked = Run({name, "--help"});
+        EXPECT_EQ(asked.ExitCode, 0) << name;
+        EXPECT_EQ(asked.Out, help.Out) << name;
+    }
+    EXPECT_TRUE(Run({"verify", "-h", "missing.dnxcopy", "nowhere"}).Out.contains("--content"));
+}
+
 TEST_F(CliTest, UnreadableProjectGivesOneLineAndExitOne) {
     FDir.Write("folder.dnxcopy/inside", "x");
     for (const QString& name : {FDir.File("missing.dnxcopy"), FDir.File("folder.dnxcopy")}) {
@@ -81,11 +96,17 @@ TEST_F(CliTest, PlayersListsTheShippedDefinitions) {
         EXPECT_EQ(line.count('\t'), 2) << line.toStdString();
 }
 
+// With nothing to offer (as on a machine without removable media) one line says so and why.
 TEST_F(CliTest, DrivesNeverOffersTheSystemVolumes) {
     const TRun r = Run({"drives"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    if (!r.Out.startsWith("Mount point")) {
+        EXPECT_EQ(r.Out, "No removable drives to offer: no removable volume is mounted (folders and image "
+                         "files can be given as destinations instead).\n");
+        return;
+    }
     const QList<QByteArray> lines = r.Out.split('\n');
-    EXPECT_TRUE(lines[0].startsWith("Mount point"));
+    EXPECT_GT(lines.size(), 2);
     for (const QByteArray& line : lines.mid(1)) {
         const QByteArray mount = line.split(' ').value(0);
         for (const char* system : {"/", "/boot", "/usr", "/var", "/home"})
@@ -99,6 +120,63 @@ TEST_F(CliTest, ResaveIntoMissingFolderFails) {
     const TRun r = Run({"resave", source, FDir.File("no/such/folder/out.dnxcopy")});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Err.count('\n'), 1);
+}
+
+// Relative sources are written relative to the new file: both files plan the same entries.
+TEST_F(CliTest, ResaveIntoAnotherFolderPlansTheSameEntries) {
+    FDir.Write("a/src/Book/01.mp3", "one");
+    FDir.Write("a/src/loose.mp3", "two");
+    const QString source =
+        FDir.Write("a/p.dnxcopy", Bom + Lines({"[VelmoCopy Project Options]", "ProjectTitle=Moved",
+                                               "MultiLevelFolders=2", "", "[VelmoCopy Project Files]",
+                                               "src/Book | Book\\", "src/loose.mp3 | ", ""}));
+    QDir().mkpath(FDir.File("b/c"));
+    const QString out = FDir.File("b/c/q.dnxcopy");
+    ASSERT_EQ(Run({"resave", source, out}).ExitCode, 0);
+    EXPECT_TRUE(FDir.Read("b/c/q.dnxcopy").contains("../../a/src/loose.mp3 | "));
+    const auto entries = [this](const QString& project) {
+        const TRun r = Run({"plan", project, "--export", "-"});
+        EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(r.Out).split("\r\n", Qt::SkipEmptyParts).mid(1))
+            // From the target column on; the source column spells the same file two ways.
+            lines << line.section(',', 2);
+        return lines;
+    };
+    const QStringList before = entries(source);
+    EXPECT_EQ(before.size(), 2) << before.join('\n').toStdString();
+    EXPECT_EQ(entries(out), before);
+}
+
+// "new" writes the file the window saves for the same choices; a copy made from it holds the
+// tree it was given.
+TEST_F(CliTest, NewWritesAProjectThatCopiesItsTree) {
+    FDir.Write("music/Book/01 Start.mp3", QByteArray(5000, '1'));
+    FDir.Write("music/Book/02 End.mp3", "end");
+    FDir.Write("music/Tune.mp3", "tune");
+    QDir().mkpath(FDir.File("dest"));
+    const QString project = FDir.File("Tales.dnxcopy");
+    const TRun made = Run({"new", project, FDir.File("music"), "--title", "Evening Tales", "--player",
+                           "custom", "--folder", "Tales"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+    const QString text = QString::fromUtf8(FDir.Read("Tales.dnxcopy"));
+    EXPECT_TRUE(text.startsWith("\uFEFF[VelmoCopy Project Options]\r\nProjectTitle=Evening Tales\r\n"));
+    EXPECT_TRUE(text.contains("\r\nTargetPlayer=Custom\r\n"));
+    EXPECT_TRUE(
+        text.endsWith("[VelmoCopy Project Files]\r\n" + FDir.File("music") + "/*.* | Tales\\=\r\n\r\n"))
+        << text.toStdString();
+    // What show prints is what the program saves: the file is exactly in the program's form.
+    EXPECT_EQ(Bom + Run({"show", project}).Out, FDir.Read("Tales.dnxcopy"));
+
+    EXPECT_EQ(Run({"new", project, FDir.File("music")}).ExitCode, 1);
+    EXPECT_EQ(Run({"new", project, FDir.File("music"), "--force"}).ExitCode, 0);
+    EXPECT_TRUE(FDir.Read("Tales.dnxcopy").contains("ProjectTitle=Tales\r\n"));
+    EXPECT_TRUE(FDir.Read("Tales.dnxcopy").contains("/music/*.* | =\r\n"));
+
+    const TRun copy = Run({"copy", project, FDir.File("dest")});
+    ASSERT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
+    for (const char* name : {"Book/01 Start.mp3", "Book/02 End.mp3", "Tune.mp3"})
+        EXPECT_EQ(FDir.Read(QString("dest/") + name), FDir.Read(QString("music/") + name)) << name;
 }
 
 } // namespace

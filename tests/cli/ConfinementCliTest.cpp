@@ -1,47 +1,14 @@
 #include <functional>
-#include <string>
 
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include "CliFixture.h"
 
 namespace {
-
-// Everything below a folder, except the given subfolders: each entry's kind, link target and
-// content, one sorted line each, so that any write, deletion or new entry shows.
-std::string Snapshot(const QString& folder, const QStringList& except) {
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        bool skipped = false;
-        for (const QString& e : except)
-            skipped = skipped || path == e || path.startsWith(e + '/');
-        if (skipped)
-            continue;
-        const QFileInfo info(path);
-        QByteArray value;
-        if (info.isSymLink()) {
-            value = "link " + info.symLinkTarget().toUtf8();
-        } else if (info.isDir()) {
-            value = "folder";
-        } else {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            value = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-        }
-        entries << QDir(folder).relativeFilePath(path) + ": " + value;
-    }
-    entries.sort();
-    return entries.join('\n').toStdString();
-}
 
 // A hostile project or destination, copied with the deletion question answered Yes: whatever
 // the job does, nothing outside the destination folder changes.

@@ -177,6 +177,14 @@ TEST_F(Reports, OutsideTextsAreEscaped) {
                                           "&quot;b&quot;");
 }
 
+// Plain text for logs and the command line: the report's breaks and arrow, the rest as it stands.
+TEST_F(Reports, ChangeReportAsPlainLines) {
+    FProject.FChangeResultList = QStringList{"Added a&b<i>.mp3", "first<br>second <s>",
+                                             "\"<a>\" &#x2794 \"b\"", "Added &#65;&amp;.mp3"};
+    EXPECT_EQ(ChangeReportLines(FProject), QStringList({"Added a&b<i>.mp3", "first", "second <s>",
+                                                        "\"<a>\" \u2794 \"b\"", "Added &#65;&amp;.mp3"}));
+}
+
 TEST_F(Reports, SummariesFollowTheProjectPanelOrder) {
     Checks(MixedChecks);
     Files({"b.wav"});
@@ -197,6 +205,19 @@ TEST_F(Reports, SummariesFollowTheProjectPanelOrder) {
     Run();
     EXPECT_EQ(ProjectOptionsSummaryWithReports(FProject, {}), "Player P; test; over0");
     EXPECT_FALSE(FProject.FChecksFailed);
+}
+
+// A source the plan could not read is an error the panel shows first.
+TEST_F(Reports, SourceErrorsLeadTheSummaryInRed) {
+    Files({"a.mp3"});
+    Run();
+    FProject.FSourceErrorList = QStringList{"Source not found: /m/<a&b>", "Source not found: /n"};
+    const QString options = ProjectOptionsSummary(FProject, {});
+    EXPECT_TRUE(ProjectOptionsSummaryWithReports(FProject, {})
+                    .startsWith("Source not found: /m/<a&b>; Source not found: /n; " + options));
+    EXPECT_TRUE(ProjectOptionsSummaryWithReports(FProject, {true, false})
+                    .startsWith(Red("<b>Source not found: /m/&lt;a&amp;b&gt;</b>") + "; " +
+                                Red("<b>Source not found: /n</b>") + "; " + options.left(6)));
 }
 
 TEST(ReportTexts, EscapingKeepsOnlyPlainEmphasis) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include "AnyPlayerValues.h"
 #include "FakeSpeechClips.h"
@@ -603,6 +604,53 @@ TEST_F(ProjectFile, MissingFileIsAnEmptyProjectAndAFolderIsRefused) {
     }
 }
 
+// Reading such a file as an empty project would plan nothing and call it done; the program's own
+// files, the older forms it migrates and UTF-16 text with a byte-order mark still load.
+TEST_F(ProjectFile, AFileThatIsNotAProjectIsRefused) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } refused[] = {
+        {"empty.dnxcopy", "", "it is empty"},
+        {"random.dnxcopy", QByteArray::fromHex("8f3a00c1ffe2109b7d0e5a"), "no [VelmoCopy Project Options]"},
+        {"picture.png", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"),
+         "no [VelmoCopy Project Options]"},
+        {"program", QByteArray::fromHex("7f454c4602010100") + QByteArray(64, '\0'),
+         "no [VelmoCopy Project Options]"},
+        {"notes.dnxcopy", "Shopping list\r\nProjectTitle=milk\r\n", "no [VelmoCopy Project Options]"},
+    };
+    for (const auto& c : refused) {
+        const QString path = FDir.Write(c.name, c.bytes);
+        TVelmoProject project("Fresh");
+        try {
+            project.LoadFromFile(path);
+            ADD_FAILURE() << c.name << " loaded as a project";
+        } catch (const EProjectError& e) {
+            EXPECT_TRUE(QString(e.what()).contains(path)) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains(c.why)) << e.what();
+        }
+        // A later save must not replace the file.
+        EXPECT_EQ(project.FFileName, "") << c.name;
+    }
+
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } loaded[] = {
+        {"old.velmo", "[VelmoCopy Project Options]\nProjectTitle=Old\nSingleLevelFolders=1\n"},
+        {"files-only.dnxcopy", "[VelmoCopy Project Files]\n/music/*.* | Old\\\n"},
+        {"utf16.dnxcopy", utf16.encode(QString("[VelmoCopy Project Options]\r\nProjectTitle=Old\r\n"))},
+    };
+    for (const auto& c : loaded) {
+        TVelmoProject project("Fresh");
+        project.LoadFromFile(FDir.Write(c.name, c.bytes));
+        EXPECT_EQ(project.FFileName, FDir.File(c.name));
+        EXPECT_TRUE(project.FProjectTitle == "Old" || !project.FFileSpecList.empty()) << c.name;
+    }
+}
+
 TEST_F(ProjectFile, LoadedTitleOfAnOpenProjectIsNumbered) {
     TVelmoProject open("Evening");
     OpenProjects().Add(&open);
@@ -643,6 +691,40 @@ TEST_F(ProjectFile, MovingAProjectWithRelativeSourcesRebuildsThePlan) {
     EXPECT_EQ(project.FChangeResultList, QStringList({"plan"}));
     project.SetFileName("/c/two.dnxcopy");
     EXPECT_FALSE(project.FChangeResultList.contains("plan"));
+}
+
+// Saved into another folder, relative sources are written relative to the new file, so that it
+// plans the same files as the old one, and so does the project in memory.
+TEST_F(ProjectFile, SavingToAnotherFolderKeepsRelativeSourcesOnTheirFiles) {
+    FDir.Write("a/Books/one.mp3", "1");
+    FDir.Write("a/loose.mp3", "2");
+    FDir.Write("up/Tunes/t.mp3", "3");
+    FDir.Write("abs/x.mp3", "4");
+    QDir().mkpath(FDir.File("b/c"));
+    const QString original =
+        FDir.Write("a/p.dnxcopy",
+                   FileText({"[VelmoCopy Project Options]", "[VelmoCopy Project Files]", "Books | Books\\",
+                             "loose.mp3 | ", "../up/Tunes/*.mp3 | Tunes\\", FDir.File("abs/x.mp3") + " | "}));
+    const auto planned = [](const TVelmoProject& project) {
+        QStringList entries;
+        for (const auto& rec : project.FSourceList)
+            entries << rec->DerivePath + " <- " + QFileInfo(rec->SourcePath).canonicalFilePath();
+        return entries;
+    };
+    TVelmoProject project("Moved");
+    project.LoadFromFile(original);
+    const QStringList before = planned(project);
+    ASSERT_EQ(before.size(), 4);
+
+    ASSERT_TRUE(project.SaveToFile(FDir.File("b/c/q.dnxcopy")));
+    EXPECT_EQ(SpecTexts(project),
+              QStringList({"../../a/Books/*.* | Books\\ = ", "../../a/loose.mp3 |  = ",
+                           "../../up/Tunes/*.mp3 | Tunes\\ = ", FDir.File("abs/x.mp3") + " |  = "}));
+    EXPECT_EQ(planned(project), before);
+    TVelmoProject reloaded("Reloaded");
+    reloaded.LoadFromFile(FDir.File("b/c/q.dnxcopy"));
+    EXPECT_EQ(planned(reloaded), before);
+    EXPECT_TRUE(reloaded.FSourceErrorList.isEmpty()) << reloaded.FSourceErrorList.join('\n').toStdString();
 }
 
 // A folder named relative to the project file is a folder wherever the program was started.

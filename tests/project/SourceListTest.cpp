@@ -244,18 +244,41 @@ TEST_F(SourceList, NamesWithBackslashesAreRefused) {
             << name;
 }
 
+// A typo in a source path must never pass for a source that merely holds nothing: each missing
+// folder or file is an error of the plan, planned as nothing (not even as an empty folder).
+TEST_F(SourceList, MissingSourcesAreErrorsOfThePlan) {
+    MakeFiles({"A/a.mp3", "Empty/"});
+    FProject->FIncludeEmptyDirs = true;
+    AddSpec("A", "A\\");
+    AddSpec("Nope", "N\\");
+    AddSpec("A/none.mp3", {});
+    AddSpec("Gone/*.mp3", {});
+    AddSpec("A/*.wav", {});
+    AddSpec("Empty", "E\\");
+    EXPECT_FALSE(FProject->UpdateSourceList());
+    EXPECT_EQ(FProject->FSourceErrorList,
+              QStringList({"Source not found: " + Src("Nope"), "Source not found: " + Src("A/none.mp3"),
+                           "Source not found: " + Src("Gone/*.mp3")}));
+    EXPECT_EQ(ExportColumn(3), QStringList({"A\\a.mp3", "E\\"}));
+
+    MakeFiles({"Nope/n.mp3", "A/none.mp3", "Gone/g.mp3"});
+    FProject->UpdateSourceList();
+    EXPECT_TRUE(FProject->FSourceErrorList.isEmpty());
+    EXPECT_EQ(ExportColumn(3).size(), 6);
+}
+
 TEST_F(SourceList, RelativeSourcesFollowTheProjectFile) {
     MakeFiles({"A/a.mp3"});
     FProject->AddFileSpec("src/A", "A\\", {});
     FProject->AddFileSpec(Src("missing"), {}, {});
     EXPECT_FALSE(FProject->UpdateSourceList());
     EXPECT_TRUE(ExportColumn(3).isEmpty());
-    EXPECT_TRUE(Reported("Nothing to copy in src/"));
+    EXPECT_TRUE(FProject->FSourceErrorList.contains("Source not found: src/A"));
 
     FProject->SetFileName(FDir.File("p.dnxcopy"));
     EXPECT_FALSE(FProject->UpdateSourceList());
     EXPECT_EQ(ExportColumn(3), QStringList({"A\\a.mp3"}));
-    EXPECT_TRUE(Reported("Nothing to copy in " + FDir.Path() + "/src/"));
+    EXPECT_EQ(FProject->FSourceErrorList, QStringList({"Source not found: " + Src("missing")}));
 }
 
 TEST_F(SourceList, ChangeReportHoldsEachMessageOnce) {

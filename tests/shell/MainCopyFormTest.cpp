@@ -287,8 +287,8 @@ TEST_F(MainFormTest, WaitForWorkersIsBounded) {
 }
 
 TEST_F(MainFormTest, OnlyExistingProjectFilesAreOpenedFromParameters) {
-    const QString project = FTemp.Write(QStringLiteral("p/Tales.dnxcopy"), "[x]\n");
-    const QString older = FTemp.Write(QStringLiteral("p/Old.VELMO"), "[x]\n");
+    const QString project = FTemp.Write(QStringLiteral("p/Tales.dnxcopy"), "[VelmoCopy Project Options]\n");
+    const QString older = FTemp.Write(QStringLiteral("p/Old.VELMO"), "[VelmoCopy Project Options]\n");
     const QString other = FTemp.Write(QStringLiteral("p/notes.txt"), "x\n");
     FTemp.Write(QStringLiteral("p/folder.dnxcopy/inside"), "x\n");
     auto form = CreateForm();

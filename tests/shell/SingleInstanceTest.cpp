@@ -75,7 +75,7 @@ TEST(SingleInstance, SecondProgramStartEnds) {
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
 
-    const QString project = temp.Write(QStringLiteral("Tales.dnxcopy"), "[x]\n");
+    const QString project = temp.Write(QStringLiteral("Tales.dnxcopy"), "[VelmoCopy Project Options]\n");
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(DNX_APP_PATH), {project});

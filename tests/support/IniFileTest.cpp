@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTime>
 
 #include "QelIniFiles.h"
@@ -64,6 +65,22 @@ TEST(IniFile, ReadsTheTextFormRules) {
     EXPECT_EQ(ini.ReadSectionValues("main"),
               QStringList({"Key One=spaced value", "bare", "dup=first", "DUP=second", "eq=a=b"}));
     EXPECT_FALSE(ini.Modified());
+}
+
+// Some editors save text as UTF-16 with a byte-order mark; it reads as the same store.
+TEST(IniFile, ReadsUtf16WithByteOrderMark) {
+    TTempDir dir;
+    const QString text = "[Main]\r\nName=Wert \u00e4\u00df \U0001F3B5\r\n";
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+    } cases[] = {{"le.ini", QStringConverter::Utf16LE}, {"be.ini", QStringConverter::Utf16BE}};
+    for (const auto& c : cases) {
+        QStringEncoder encoder(c.encoding, QStringConverter::Flag::WriteBom);
+        const QString path = dir.Write(c.name, encoder.encode(text));
+        TQelIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Main", "Name", "def"), "Wert \u00e4\u00df \U0001F3B5") << c.name;
+    }
 }
 
 TEST(IniFile, MissingOrUnreadableFileGivesEmptyStore) {
@@ -328,7 +345,6 @@ TEST_F(IniFileOnDisk, UnwritableTargetThrowsAndCreatesNothing) {
     }
     EXPECT_EQ(FDir.Read("store.ini"), Original);
 }
-
 
 TEST_F(IniFileOnDisk, FailedWriteLeavesTheOldFile) {
     TQelIniFile ini(FPath);
