@@ -14,9 +14,12 @@
 #include "DriveStateNames.h"
 #include "DriveUtils.h"
 #include "HeadlessDestinationHost.h"
+#include "FormatRequest.h"
 #include "HostServices.h"
+#include "IAttachedImage.h"
 #include "IFormatRunner.h"
 #include "IVolumeServices.h"
+#include "OSError.h"
 #include "InterruptNotifier.h"
 #include "DestinationGuards.h"
 #include "ProgressLine.h"
@@ -39,6 +42,17 @@ std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName) {
     if (project->CriticalError)
         throw ECliError(QStringLiteral("the project contains critical errors and cannot be copied"));
     return project;
+}
+
+// The file system a blank image gets before its job starts: the one its format will make, when the
+// project asks for a format.
+QString BlankImageFileSystem(const TVelmoProject& project) {
+    if (project.FInitializeDrive < 3)
+        return {};
+    const std::optional<TFormatRequest> request = FormatRequestFor(project).Request;
+    if (!request)
+        return {};
+    return request->FileSystem.isEmpty() ? QStringLiteral("FAT32") : request->FileSystem;
 }
 
 QString WithSeparator(const QString& path) {
@@ -139,15 +153,34 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
             project->FHashMethod = XXH64Method;
         project->FVerifyFileHash = WholeFileHash;
     }
+    // An image file is worked as the drive it stands for, attached and mounted until the end.
+    std::vector<std::unique_ptr<IAttachedImage>> images;
+    QStringList paths;
+    for (const QString& destination : destinations) {
+        if (!QFileInfo(destination).isFile()) {
+            paths << destination;
+            continue;
+        }
+        try {
+            images.push_back(AttachImage(destination, BlankImageFileSystem(*project)));
+        } catch (const EOSError& e) {
+            ErrorLine(QString::fromUtf8(e.what()));
+            return ExitFailed;
+        }
+        paths << images.back()->MountPoint();
+    }
+    // The images given are drives for this run, to be prepared like any stick.
+    if (!images.empty())
+        Settings().OfferLoopDevices = true;
     const std::unique_ptr<IVolumeServices> services = CreateHostVolumeServices();
     QStringList drives;
-    for (const QString& destination : destinations) {
-        const QString refused = RefusedDestination(*services, *project, destination, drives, destinations);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString refused = RefusedDestination(*services, *project, paths[i], drives, destinations);
         if (!refused.isEmpty()) {
             ErrorLine(refused);
             return ExitUsage;
         }
-        drives << WithSeparator(QFileInfo(destination).canonicalFilePath());
+        drives << WithSeparator(QFileInfo(paths[i]).canonicalFilePath());
     }
     QString logFile = args.Value(QStringLiteral("--log"));
     if (logFile.isEmpty()) {
@@ -211,7 +244,10 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
 
 QList<TCliCommand> CopyCommands() {
     const QString details = QStringLiteral(
-        "Each DEST is a folder or a mount point; one job runs on each at once. Device log lines are\n"
+        "Each DEST is a folder, a mount point or an image file; one job runs on each at once. An\n"
+        "image file is attached as a drive through the system's disk service for the run and detached\n"
+        "at its end; a blank one is formatted first when the project asks for a format. Device log lines "
+        "are\n"
         "printed as they complete, prefixed by their DEST, then a table of every DEST's state, files,\n"
         "folders and bytes. Exit 0 only when every DEST ends Complete. Ctrl-C cancels every job\n"
         "cleanly; a second Ctrl-C ends the tool at once.");

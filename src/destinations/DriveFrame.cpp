@@ -876,6 +876,7 @@ void TDriveFrame::EjectDrive() {
         Host().ShowErrorMessage(failure);
         return;
     }
+    AddMainLogMessage(QStringLiteral("Drive ") + fDrive + QStringLiteral(" ejected: safe to remove"));
     FList.ReleaseFrame(this);
 }
 

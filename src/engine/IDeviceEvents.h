@@ -16,4 +16,6 @@ public:
 signals:
     void VolumesArrived(const QStringList& mountPoints);
     void VolumesRemoved(const QStringList& mountPoints);
+    // An arriving volume could not be mounted, so it is not offered: for the main log.
+    void MountFailed(const QString& device, const QString& reason);
 };

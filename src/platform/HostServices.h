@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <QString>
+
+class IAttachedImage;
 class IDeviceEvents;
 class IFormatRunner;
 class ISpeechEngine;
@@ -15,5 +18,9 @@ std::unique_ptr<IFormatRunner> CreateHostFormatRunner();
 // Volume arrival and removal notices for the main thread: from UDisks2 where it runs, else from
 // the mount table and udev.
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents();
+// Attaches an image file as a drive through the system's disk service and mounts it. A blank image
+// (no file system) gets blankFileSystem ("FAT32", "exFAT", "NTFS", "ext4") first, or is refused
+// when that is empty. Raises EOSError with the reason when the image cannot be attached.
+std::unique_ptr<IAttachedImage> AttachImage(const QString& image, const QString& blankFileSystem);
 // The eSpeak NG library; only one engine may exist at a time.
 std::unique_ptr<ISpeechEngine> CreateHostSpeechEngine();

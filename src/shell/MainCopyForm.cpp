@@ -92,6 +92,10 @@ TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProje
                 [this](const QStringList& mountPoints) { VolumesChanged(mountPoints, true); });
         connect(FDeviceEvents.get(), &IDeviceEvents::VolumesRemoved, this,
                 [this](const QStringList& mountPoints) { VolumesChanged(mountPoints, false); });
+        connect(FDeviceEvents.get(), &IDeviceEvents::MountFailed, this,
+                [](const QString& device, const QString& reason) {
+                    AddMainLog(QStringLiteral("Mount ") + device + QStringLiteral(" [FAILED] - ") + reason);
+                });
     }
     if (MainLog())
         connect(MainLog(), &TMainLog::LineAdded, this, &TMainCopyForm::MainLogLineAdded);

@@ -65,6 +65,8 @@ void LoadSettings() {
     FormatLimiter().SetMaxConcurrentActions(s.MaxConcurrentFormats);
     s.Debug = file.ReadInteger(section, QStringLiteral("Debug"), 0);
     s.LogToDevice = file.ReadBool(section, QStringLiteral("LogToDevice"), true);
+    s.MountInsertedDrives = file.ReadBool(section, QStringLiteral("MountInsertedDrives"), true);
+    s.OfferLoopDevices = file.ReadBool(section, QStringLiteral("OfferLoopDevices"), false);
     s.ArchivedPlayers = file.ReadSectionValues(ArchivedPlayersSection);
 }
 
@@ -87,6 +89,8 @@ void StoreSettings() {
     file.WriteInteger(section, QStringLiteral("MaxConcurrentFormats"), s.MaxConcurrentFormats);
     file.WriteInteger(section, QStringLiteral("Debug"), s.Debug);
     file.WriteBool(section, QStringLiteral("LogToDevice"), s.LogToDevice);
+    file.WriteBool(section, QStringLiteral("MountInsertedDrives"), s.MountInsertedDrives);
+    file.WriteBool(section, QStringLiteral("OfferLoopDevices"), s.OfferLoopDevices);
     file.WriteSection(ArchivedPlayersSection, s.ArchivedPlayers);
 
     // Releasing the store writes it, since it was changed; errors are ignored there.

@@ -25,6 +25,10 @@ struct TVelmoSettings {
     bool LogToDevice = true;
     QStringList ArchivedPlayers;
     int OperatingMode = 0;
+    // A removable file system that arrives unmounted is mounted through the system's disk service.
+    bool MountInsertedDrives = true;
+    // Loop devices (image files attached to the system) count as removable drives.
+    bool OfferLoopDevices = false;
 };
 
 // The one settings object of the application; tests assign to it to set up a case.

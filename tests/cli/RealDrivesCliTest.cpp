@@ -1,5 +1,8 @@
+#include <iostream>
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "CliFixture.h"
 #include "HostTools.h"
@@ -62,6 +65,123 @@ TEST_F(RealDrivesCli, VerifyReadsTheMediumNotACache) {
         // The log says how the medium was reached.
         EXPECT_TRUE(verify.Out.contains("Read back from the medium")) << verify.Out.toStdString();
     }
+}
+
+// Whether the kernel here has the driver the disk service mounts the type with (NTFS through
+// its FUSE driver).
+bool ServiceMounts(const QString& mkfs) {
+    QFile filesystems("/proc/filesystems");
+    if (!filesystems.open(QIODevice::ReadOnly))
+        return false;
+    const QString driver = mkfs == "ntfs" ? "fuseblk" : mkfs;
+    for (const QString& line : QString::fromLatin1(filesystems.readAll()).split('\n'))
+        if (line.section('\t', -1) == driver)
+            return true;
+    return false;
+}
+
+// The project's label reaches the medium on every file system: those that take it only while not
+// mounted are unmounted for it, and the copy goes on wherever the service mounts them again.
+TEST_F(RealDrivesCli, LabelIsWrittenOnTheMedium) {
+    FProject = FDir.Write("Labelled.dnxcopy", Bom + "[VelmoCopy Project Options]\r\nProjectTitle=Tales\r\n"
+                                                    "OnlyExts=mp3\r\nVerifyFileMD5=3\r\nInitializeDrive=0\r\n"
+                                                    "DriveVolume=NEWBOOK\r\nSetDriveVolume=1\r\n\r\n"
+                                                    "[VelmoCopy Project Files]\r\nsrc/Book/*.* | Book\\\r\n");
+    for (const TFileSystemCase& fs : FileSystems) {
+        SCOPED_TRACE(fs.Mkfs);
+        if (!ServiceMounts(fs.Mkfs)) {
+            // exFAT takes a label only unmounted, and the service cannot mount it again here.
+            std::cout << fs.Mkfs << ": not run here, the disk service cannot mount it on this machine\n";
+            continue;
+        }
+        TServiceImage stick;
+        ASSERT_EQ(stick.Make(fs.Mkfs, "OLD", 64), QString());
+        ASSERT_EQ(stick.Attach(), QString());
+        ASSERT_EQ(stick.Mount(), QString());
+        const TRun copy = Run({"copy", "--log", FDir.File("copy.log"), FProject, stick.MountPoint()});
+        EXPECT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
+        EXPECT_EQ(TableState(copy, stick.MountPoint()), "Complete") << copy.Out.toStdString();
+        EXPECT_TRUE(copy.Out.contains("Volume label \"NEWBOOK\" [OK]")) << copy.Out.toStdString();
+        EXPECT_EQ(ProbeVolume(stick.Device()).Label, "NEWBOOK");
+    }
+}
+
+// A stick formatted by the job gets the file system and the label the project asks for, and the
+// copy goes on wherever the service mounts the new file system.
+TEST_F(RealDrivesCli, FormatWithFileSystemAndLabel) {
+    // Loop devices stand for sticks only when the settings say so; a format needs a stick.
+    FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\n");
+    const struct {
+        const char* FileSystem;
+        const char* Type; // as blkid names it
+    } cases[] = {{"ext4", "ext4"}, {"NTFS", "ntfs"}, {"FAT32", "vfat"}, {"exFAT", "exfat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FileSystem);
+        const QString project = FDir.Write(
+            QString("Format %1.dnxcopy").arg(c.FileSystem),
+            Bom +
+                "[VelmoCopy Project Options]\r\nProjectTitle=Tales\r\nOnlyExts=mp3\r\nVerifyFileMD5=3\r\n"
+                "InitializeDrive=3\r\nFileSystem=" +
+                QByteArray(c.FileSystem) +
+                "\r\nDriveVolume=FORMATTED\r\nSetDriveVolume=1\r\n\r\n"
+                "[VelmoCopy Project Files]\r\nsrc/Book/*.* | Book\\\r\n");
+        TServiceImage stick;
+        ASSERT_EQ(stick.Make("ext4", "", 64), QString());
+        ASSERT_EQ(stick.Attach(), QString());
+        ASSERT_EQ(stick.Mount(), QString());
+        const TRun copy = Run({"copy", "--yes", "--log", FDir.File("copy.log"), project, stick.MountPoint()});
+        EXPECT_EQ(ProbeVolume(stick.Device()).Type, c.Type) << copy.Out.toStdString();
+        if (!ServiceMounts(c.Type)) {
+            // The job formats, then cannot mount the new file system: it says so and fails.
+            EXPECT_EQ(copy.ExitCode, 1);
+            EXPECT_TRUE(copy.Out.contains("The formatted volume could not be mounted again"))
+                << copy.Out.toStdString();
+            std::cout << c.FileSystem
+                      << ": only the format ran here, the disk service cannot mount it on this machine\n";
+            continue;
+        }
+        EXPECT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
+        EXPECT_EQ(TableState(copy, stick.MountPoint()), "Complete") << copy.Out.toStdString();
+        EXPECT_EQ(ProbeVolume(stick.Device()).Label, "FORMATTED");
+        EXPECT_TRUE(copy.Out.contains("is mounted again at ")) << copy.Out.toStdString();
+    }
+}
+
+// An image file given as a destination is a drive for the run: a blank one is formatted as the
+// project asks, labelled, copied onto, verified and detached again.
+TEST_F(RealDrivesCli, BlankImageBecomesAFormattedLabelledCopy) {
+    const QString project =
+        FDir.Write("Image.dnxcopy",
+                   Bom + "[VelmoCopy Project Options]\r\nProjectTitle=Tales\r\nOnlyExts=mp3\r\n"
+                         "VerifyFileMD5=3\r\nInitializeDrive=3\r\nFileSystem=NTFS\r\nDriveVolume=MASTER\r\n"
+                         "SetDriveVolume=1\r\n\r\n[VelmoCopy Project Files]\r\nsrc/Book/*.* | Book\\\r\n");
+    const QString image = FDir.File("blank.img");
+    {
+        QFile blank(image);
+        ASSERT_TRUE(blank.open(QIODevice::WriteOnly) && blank.resize(64 << 20));
+    }
+    const TRun copy = Run({"copy", "--yes", "--log", FDir.File("copy.log"), project, image});
+    EXPECT_EQ(copy.ExitCode, 0) << copy.Out.toStdString() << copy.Err.toStdString();
+    EXPECT_EQ(TableState(copy, image), "Complete") << copy.Out.toStdString();
+    const TProbedVolume made = ProbeVolume(image);
+    EXPECT_EQ(made.Type, "ntfs");
+    EXPECT_EQ(made.Label, "MASTER");
+    // Detached: no loop device holds the image any more.
+    QProcess losetup;
+    losetup.start("losetup", {"-j", image});
+    ASSERT_TRUE(losetup.waitForFinished());
+    EXPECT_EQ(losetup.readAllStandardOutput(), QByteArray());
+
+    // The image holds the project byte for byte: a verify on its own says so.
+    const TRun verify = Run({"verify", "--content", "--log", FDir.File("verify.log"), project, image});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Out.toStdString() << verify.Err.toStdString();
+
+    // An image without a file system is refused when the project asks for no format.
+    const TRun refused = Run({"verify", "--log", FDir.File("refused.log"), FProject,
+                              FDir.Write("empty.img", QByteArray(1 << 20, '\0'))});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Err.contains("holds no file system, and the project asks for no format"))
+        << refused.Err.toStdString();
 }
 
 } // namespace

@@ -165,6 +165,19 @@ QString MountingUnavailable() {
     return {};
 }
 
+namespace {
+// Where the device's file system is mounted now; findmnt prints "\x20" for a space.
+QStringList MountPointsOf(const QString& device) {
+    QStringList points;
+    const QByteArray listed = Spawn(QStringLiteral("findmnt"), {QStringLiteral("-rn"), QStringLiteral("-o"),
+                                                                QStringLiteral("TARGET"), device})
+                                  .Output;
+    for (QString point : QString::fromLocal8Bit(listed).split(u'\n', Qt::SkipEmptyParts))
+        points << point.replace(QStringLiteral("\\x20"), QStringLiteral(" "));
+    return points;
+}
+} // namespace
+
 QString DiskServiceUnavailable() {
     if (const QString why = MountingUnavailable(); !why.isEmpty())
         return why;
@@ -251,12 +264,8 @@ QString TServiceImage::Unmount() {
                           {QStringLiteral("unmount"), QStringLiteral("--no-user-interaction"),
                            QStringLiteral("-b"), FDevice});
     // The job may have mounted it again somewhere else, or taken it off already.
-    for (const QString& line :
-         QString::fromLocal8Bit(Spawn(QStringLiteral("findmnt"), {QStringLiteral("-rn"), QStringLiteral("-o"),
-                                                                  QStringLiteral("TARGET"), FDevice})
-                                    .Output)
-             .split(u'\n', Qt::SkipEmptyParts))
-        RunTool(QStringLiteral("umount"), {line});
+    for (const QString& point : MountPointsOf(FDevice))
+        RunTool(QStringLiteral("umount"), {point});
     FMountPoint.clear();
     FFuseMount = false;
     return failure;
@@ -265,8 +274,13 @@ QString TServiceImage::Unmount() {
 QString TServiceImage::Pull() {
     if (FDevice.isEmpty())
         return QStringLiteral("nothing is attached");
-    const QString failure = RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), FDevice});
-    return failure;
+    // Its file system is taken away at once, whatever still uses it, as the kernel does when the
+    // device goes; detaching then ends the loop device as soon as nothing holds it.
+    for (const QString& point : MountPointsOf(FDevice))
+        ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+    FMountPoint.clear();
+    FFuseMount = false;
+    return RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), FDevice});
 }
 
 QString TServiceImage::Damage(const QByteArray& marker) {

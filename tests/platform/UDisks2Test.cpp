@@ -84,7 +84,7 @@ TEST_F(UDisks2OnPrivateBus, EjectsOrPowersOffAndReportsFailures) {
     struct {
         bool Ejectable, CanPowerOff;
         const char* Call;
-    } const cases[] = {{true, true, "Eject"}, {false, true, "PowerOff"}};
+    } const cases[] = {{true, true, "PowerOff"}, {false, true, "PowerOff"}, {true, false, "Eject"}};
     for (const auto& c : cases) {
         Bus.Service().SetObject(
             StickDrive, {{UDisks2Drive, {{"Ejectable", c.Ejectable}, {"CanPowerOff", c.CanPowerOff}}}});

@@ -53,6 +53,8 @@ void ExpectDefaults(const TVelmoSettings& s) {
     EXPECT_EQ(s.MaxConcurrentFormats, 2);
     EXPECT_EQ(s.Debug, 0);
     EXPECT_TRUE(s.LogToDevice);
+    EXPECT_TRUE(s.MountInsertedDrives);
+    EXPECT_FALSE(s.OfferLoopDevices);
     EXPECT_TRUE(s.ArchivedPlayers.isEmpty());
     EXPECT_EQ(s.OperatingMode, 0);
 }
@@ -115,11 +117,11 @@ TEST_F(SettingsStore, FirstStartGivesDefaultsAndWritesEveryOptionKey) {
     StoreSettings();
 
     const TQelIniFile written(IniPath());
-    EXPECT_EQ(
-        written.ReadSection(Options),
-        QStringList({"OpenProjectDir", "SaveProjectDir", "AddFolderDir", "LastSourceDir", "LastTargetPlayer",
-                     "LastTargetStruct", "ShowUSBDetails", "HideAbsentDrives", "HideMasterDrives",
-                     "HashMethod", "SoundNotifications", "MaxConcurrentFormats", "Debug", "LogToDevice"}));
+    EXPECT_EQ(written.ReadSection(Options),
+              QStringList({"OpenProjectDir", "SaveProjectDir", "AddFolderDir", "LastSourceDir",
+                           "LastTargetPlayer", "LastTargetStruct", "ShowUSBDetails", "HideAbsentDrives",
+                           "HideMasterDrives", "HashMethod", "SoundNotifications", "MaxConcurrentFormats",
+                           "Debug", "LogToDevice", "MountInsertedDrives", "OfferLoopDevices"}));
     EXPECT_EQ(written.ReadString(Options, QStringLiteral("HideMasterDrives"), {}), QStringLiteral("1"));
     EXPECT_EQ(written.ReadString(Options, QStringLiteral("ShowUSBDetails"), {}), QStringLiteral("0"));
     EXPECT_EQ(written.ReadString(QStringLiteral("ProgramOptions"), QStringLiteral("Language"), {}),

@@ -3,12 +3,14 @@
 #include "EspeakEngine.h"
 #include "LinuxFormatRunner.h"
 #include "LinuxVolumeServices.h"
+#include "LoopImage.h"
 #include "MountDeviceEvents.h"
 #include "UDisks2.h"
 #include "UDisks2DeviceEvents.h"
+#include "VelmoConst.h"
 
 std::unique_ptr<IVolumeServices> CreateHostVolumeServices() {
-    return std::make_unique<TLinuxVolumeServices>();
+    return std::make_unique<TLinuxVolumeServices>(Settings().OfferLoopDevices);
 }
 
 std::unique_ptr<IFormatRunner> CreateHostFormatRunner() {
@@ -17,8 +19,14 @@ std::unique_ptr<IFormatRunner> CreateHostFormatRunner() {
 
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents() {
     if (TUDisks2().Available())
-        return std::make_unique<TUDisks2DeviceEvents>();
+        return std::make_unique<TUDisks2DeviceEvents>(
+            QDBusConnection::systemBus(), nullptr,
+            TDeviceEventOptions{Settings().MountInsertedDrives, Settings().OfferLoopDevices});
     return std::make_unique<TMountDeviceEvents>();
+}
+
+std::unique_ptr<IAttachedImage> AttachImage(const QString& image, const QString& blankFileSystem) {
+    return TLoopImage::Attach(image, blankFileSystem);
 }
 
 std::unique_ptr<ISpeechEngine> CreateHostSpeechEngine() {

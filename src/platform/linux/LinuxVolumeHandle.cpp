@@ -67,6 +67,11 @@ void TLinuxVolumeHandle::Dismount() {
 void TLinuxVolumeHandle::EjectMedia() {
     if (FUDisks2 && !FBlockObject.isEmpty()) {
         const QString drive = FUDisks2->DriveObject(FBlockObject);
+        // An attached image file is let go of as a stick is pulled.
+        if (drive.isEmpty() && FDeviceNode.startsWith(QStringLiteral("/dev/loop"))) {
+            FUDisks2->LoopDelete(FBlockObject);
+            return;
+        }
         if (drive.isEmpty())
             throw EOSError(ENODEV,
                            QStringLiteral("%1 belongs to no drive that can be ejected").arg(FDeviceNode));

@@ -76,9 +76,13 @@ qint64 BootSectorClusterSize(const TMountEntry& entry) {
     return facts ? facts->ClusterSize : 0;
 }
 
+bool IsLoopDevice(const QString& source) {
+    return source.startsWith(QStringLiteral("/dev/loop")) && source.size() > 9 && source.at(9).isDigit();
+}
+
 } // namespace
 
-TLinuxVolumeServices::TLinuxVolumeServices() = default;
+TLinuxVolumeServices::TLinuxVolumeServices(bool offerLoopDevices) : FOfferLoopDevices(offerLoopDevices) {}
 
 TLinuxVolumeServices::~TLinuxVolumeServices() = default;
 
@@ -98,7 +102,11 @@ std::optional<TPathLocation> TLinuxVolumeServices::Locate(const QString& path) {
 
 quint16 TLinuxVolumeServices::DriveType(const QString& path) {
     const std::optional<TLocatedMount> located = LocateMount(path);
-    return located ? ClassifyMount(located->Entry) : dtNoRootDir;
+    if (!located)
+        return dtNoRootDir;
+    if (FOfferLoopDevices && IsLoopDevice(located->Entry.Source))
+        return dtRemovable;
+    return ClassifyMount(located->Entry);
 }
 
 bool TLinuxVolumeServices::IsSystemVolume(const QString& path) {

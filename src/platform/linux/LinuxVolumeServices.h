@@ -12,7 +12,8 @@ class TUDisks2;
 // the system afresh, so one instance serves every thread.
 class TLinuxVolumeServices : public IVolumeServices {
 public:
-    TLinuxVolumeServices();
+    // offerLoopDevices: loop devices (image files attached to the system) count as removable.
+    explicit TLinuxVolumeServices(bool offerLoopDevices = false);
     ~TLinuxVolumeServices() override;
 
     QList<TMountedVolume> MountedVolumes() override;
@@ -28,6 +29,7 @@ public:
     TMediumAccess DropMediumCaches(const QString& path) override;
 
 private:
+    bool FOfferLoopDevices;
     // Null where UDisks2 is not running.
     std::unique_ptr<TUDisks2> UDisks2();
 };

@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QFile>
 
@@ -116,10 +117,11 @@ TUSBDetails TUDisks2::USBDetails(const QString& driveObject) const {
 
 void TUDisks2::Eject(const QString& driveObject) const {
     QString method;
-    if (Property(driveObject, UDisks2Drive, QStringLiteral("Ejectable")).toBool())
-        method = QStringLiteral("Eject");
-    else if (Property(driveObject, UDisks2Drive, QStringLiteral("CanPowerOff")).toBool())
+    // Powered off, a stick goes dark: the operator sees it is safe to pull.
+    if (Property(driveObject, UDisks2Drive, QStringLiteral("CanPowerOff")).toBool())
         method = QStringLiteral("PowerOff");
+    else if (Property(driveObject, UDisks2Drive, QStringLiteral("Ejectable")).toBool())
+        method = QStringLiteral("Eject");
     else
         throw EOSError(ENOTSUP, QStringLiteral("%1 can neither be ejected nor powered off").arg(driveObject));
     const QDBusMessage reply = Call(driveObject, UDisks2Drive, method, {QVariantMap()}, SlowCallMilliseconds);
@@ -154,6 +156,37 @@ void TUDisks2::SetLabel(const QString& blockObject, const QString& label) const 
                                     {label, QVariantMap()}, SlowCallMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage)
         Refused(QStringLiteral("Labelling ") + blockObject, reply);
+}
+
+QString TUDisks2::LoopSetup(const QString& image) const {
+    QFile file(image);
+    // Read and write: the loop device is written through.
+    if (!file.open(QIODevice::ReadWrite))
+        throw EOSError(EACCES, QStringLiteral("Opening %1: %2").arg(image, file.errorString()));
+    const QDBusMessage reply = Call(
+        ManagerObject, ManagerInterface, QStringLiteral("LoopSetup"),
+        {QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())), QVariantMap()}, SlowCallMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        Refused(QStringLiteral("Attaching ") + image, reply);
+    return reply.arguments().first().value<QDBusObjectPath>().path();
+}
+
+void TUDisks2::LoopDelete(const QString& blockObject) const {
+    const QDBusMessage reply =
+        Call(blockObject, UDisks2Loop, QStringLiteral("Delete"), {QVariantMap()}, SlowCallMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        Refused(QStringLiteral("Detaching ") + blockObject, reply);
+}
+
+QStringList TUDisks2::MountPoints(const QString& blockObject) const {
+    return DecodeMountPoints(Property(blockObject, UDisks2Filesystem, QStringLiteral("MountPoints")));
+}
+
+QString TUDisks2::DeviceNode(const QString& blockObject) const {
+    QByteArray node = Property(blockObject, UDisks2Block, QStringLiteral("Device")).toByteArray();
+    while (node.endsWith('\0'))
+        node.chop(1);
+    return QFile::decodeName(node);
 }
 
 QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {

@@ -16,6 +16,7 @@ inline const QString UDisks2Root = QStringLiteral("/org/freedesktop/UDisks2");
 inline const QString UDisks2Block = QStringLiteral("org.freedesktop.UDisks2.Block");
 inline const QString UDisks2Drive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 inline const QString UDisks2Filesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+inline const QString UDisks2Loop = QStringLiteral("org.freedesktop.UDisks2.Loop");
 
 // Interfaces of one object with their properties, and the objects of an object manager.
 using TDBusInterfaces = QMap<QString, QVariantMap>;
@@ -43,7 +44,7 @@ public:
     QString DriveObject(const QString& blockObject) const;
     // Vendor and model, and serial, of a drive connected by USB; empty texts otherwise.
     TUSBDetails USBDetails(const QString& driveObject) const;
-    // Ejects the drive's medium, or powers the drive off when it has none to eject.
+    // Powers the drive off where it allows that, else ejects its medium.
     void Eject(const QString& driveObject) const;
     // Mounts the block's file system where the system's policy puts it; returns that folder.
     QString Mount(const QString& blockObject) const;
@@ -55,6 +56,14 @@ public:
                                  const QVariantMap& options) const;
     // Writes the label of the block's file system; the label travels as a D-Bus argument only.
     void SetLabel(const QString& blockObject, const QString& label) const;
+    // Attaches an image file as a loop device; returns its block object.
+    QString LoopSetup(const QString& image) const;
+    // Detaches a loop device; its file system must not be mounted.
+    void LoopDelete(const QString& blockObject) const;
+    // Where the block's file system is mounted now.
+    QStringList MountPoints(const QString& blockObject) const;
+    // The block's device node, such as "/dev/loop3".
+    QString DeviceNode(const QString& blockObject) const;
 
 private:
     QVariant Property(const QString& object, const QString& interface, const QString& name) const;

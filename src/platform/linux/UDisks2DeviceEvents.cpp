@@ -1,6 +1,7 @@
 #include "UDisks2DeviceEvents.h"
 
 #include <QDBusArgument>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 
 #include "UDisks2.h"
@@ -12,8 +13,9 @@ const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 } // namespace
 
-TUDisks2DeviceEvents::TUDisks2DeviceEvents(const QDBusConnection& bus, QObject* parent)
-    : IDeviceEvents(parent), FBus(bus) {
+TUDisks2DeviceEvents::TUDisks2DeviceEvents(const QDBusConnection& bus, QObject* parent,
+                                           TDeviceEventOptions options)
+    : IDeviceEvents(parent), FBus(bus), FOptions(options) {
     RegisterUDisks2Types();
     // Qt's D-Bus signals connect by slot signature only.
     FBus.connect(UDisks2Service, UDisks2Root, ObjectManager, QStringLiteral("InterfacesAdded"), this,
@@ -34,11 +36,17 @@ TUDisks2DeviceEvents::TUDisks2DeviceEvents(const QDBusConnection& bus, QObject* 
         const QString object = it.key().path();
         for (auto interface = it.value().cbegin(); interface != it.value().cend(); ++interface)
             Apply(object, interface.value(), interface.key());
-        if (FBlocks.contains(object) && !FBlocks[object].System)
+        if (FBlocks.contains(object) && Offered(FBlocks[object]))
             present[object] = FBlocks[object].MountPoints;
     }
-    // What is there already is not news.
+    // What is there already is not news; a stick there unmounted is offered once mounted.
     FTracker.Reset(present);
+    for (auto it = FBlocks.cbegin(); it != FBlocks.cend(); ++it)
+        MountIfNew(it.key());
+}
+
+bool TUDisks2DeviceEvents::Offered(const TBlock& block) const {
+    return !block.Ignored && (!block.HintSystem || (FOptions.OfferLoopDevices && block.Loop));
 }
 
 void TUDisks2DeviceEvents::OnInterfacesAdded(const QDBusMessage& message) {
@@ -49,6 +57,7 @@ void TUDisks2DeviceEvents::OnInterfacesAdded(const QDBusMessage& message) {
     for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
         Apply(object, it.value(), it.key());
     Report(object);
+    MountIfNew(object);
 }
 
 void TUDisks2DeviceEvents::OnInterfacesRemoved(const QDBusMessage& message) {
@@ -56,10 +65,12 @@ void TUDisks2DeviceEvents::OnInterfacesRemoved(const QDBusMessage& message) {
         return;
     const QString object = message.arguments()[0].value<QDBusObjectPath>().path();
     const QStringList interfaces = message.arguments()[1].toStringList();
-    if (interfaces.contains(UDisks2Block))
+    if (interfaces.contains(UDisks2Block)) {
         FBlocks.remove(object);
-    else if (interfaces.contains(UDisks2Filesystem) && FBlocks.contains(object))
+    } else if (interfaces.contains(UDisks2Filesystem) && FBlocks.contains(object)) {
         FBlocks[object].MountPoints.clear();
+        FBlocks[object].HasFileSystem = false;
+    }
     Report(object);
 }
 
@@ -72,16 +83,50 @@ void TUDisks2DeviceEvents::OnPropertiesChanged(const QDBusMessage& message) {
 
 void TUDisks2DeviceEvents::Apply(const QString& object, const QVariantMap& changed,
                                  const QString& interface) {
-    if (interface == UDisks2Block && changed.contains(QStringLiteral("HintSystem")))
-        FBlocks[object].System = changed.value(QStringLiteral("HintSystem")).toBool();
-    else if (interface == UDisks2Filesystem && changed.contains(QStringLiteral("MountPoints")))
-        FBlocks[object].MountPoints = DecodeMountPoints(changed.value(QStringLiteral("MountPoints")));
+    if (interface == UDisks2Block) {
+        TBlock& block = FBlocks[object];
+        if (changed.contains(QStringLiteral("HintSystem")))
+            block.HintSystem = changed.value(QStringLiteral("HintSystem")).toBool();
+        if (changed.contains(QStringLiteral("HintIgnore")))
+            block.Ignored = changed.value(QStringLiteral("HintIgnore")).toBool();
+        if (changed.contains(QStringLiteral("PreferredDevice")))
+            block.Device =
+                QString::fromLocal8Bit(changed.value(QStringLiteral("PreferredDevice")).toByteArray())
+                    .remove(QChar(0));
+    } else if (interface == UDisks2Loop) {
+        FBlocks[object].Loop = true;
+    } else if (interface == UDisks2Filesystem) {
+        FBlocks[object].HasFileSystem = true;
+        if (changed.contains(QStringLiteral("MountPoints")))
+            FBlocks[object].MountPoints = DecodeMountPoints(changed.value(QStringLiteral("MountPoints")));
+    }
+}
+
+void TUDisks2DeviceEvents::MountIfNew(const QString& object) {
+    if (!FOptions.MountInserted || !FBlocks.contains(object))
+        return;
+    TBlock& block = FBlocks[object];
+    if (block.MountAsked || !block.HasFileSystem || !block.MountPoints.isEmpty() || !Offered(block))
+        return;
+    block.MountAsked = true;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(UDisks2Service, object, UDisks2Filesystem, QStringLiteral("Mount"));
+    call.setArguments({QVariantMap()});
+    call.setInteractiveAuthorizationAllowed(true);
+    // The mount point arrives as a change of the file system's mount points; only a refusal is news here.
+    const QDBusPendingCall pending = FBus.asyncCall(call);
+    auto* watcher = new QDBusPendingCallWatcher(pending, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, device = block.Device] {
+        if (watcher->isError())
+            emit MountFailed(device, watcher->error().message());
+        watcher->deleteLater();
+    });
 }
 
 void TUDisks2DeviceEvents::Report(const QString& object) {
     const TBlock block = FBlocks.value(object);
     const TMountPointTracker::TChange change =
-        FTracker.Set(object, block.System ? QStringList() : block.MountPoints);
+        FTracker.Set(object, Offered(block) ? block.MountPoints : QStringList());
     if (!change.Removed.isEmpty())
         emit VolumesRemoved(change.Removed);
     if (!change.Arrived.isEmpty())

@@ -1,0 +1,82 @@
+#include "LoopImage.h"
+
+#include <cerrno>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include "FileSystemProbe.h"
+#include "LinuxFormatRunner.h"
+#include "OSError.h"
+
+namespace {
+
+// udev reads a new loop device's file system a moment after it appears.
+constexpr int MountAttempts = 50;
+constexpr int MountRetryMilliseconds = 100;
+
+void MakeFileSystem(const QString& image, const QString& fileSystem) {
+    const std::optional<TMkfsCommand> command =
+        MkfsCommand(image, {fileSystem, 0, false}, QString(), 512, true);
+    if (!command)
+        throw EOSError(EINVAL,
+                       QStringLiteral("%1: no file system \"%2\" can be made").arg(image, fileSystem));
+    QProcess mkfs;
+    mkfs.setProcessChannelMode(QProcess::MergedChannels);
+    mkfs.start(command->Program, command->Arguments);
+    if (!mkfs.waitForFinished(-1) || mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0)
+        throw EOSError(EIO, QStringLiteral("%1: %2 failed: %3")
+                                .arg(image, command->Program,
+                                     QString::fromLocal8Bit(mkfs.readAll()).trimmed().section(u'\n', -1)));
+}
+
+} // namespace
+
+std::unique_ptr<TLoopImage> TLoopImage::Attach(const QString& image, const QString& blankFileSystem,
+                                               const QDBusConnection& bus) {
+    if (!QFileInfo(image).isFile())
+        throw EOSError(ENOENT, image + QStringLiteral(" is not an image file"));
+    TUDisks2 udisks(bus);
+    if (!udisks.Available())
+        throw EOSError(ENOTSUP, image + QStringLiteral(": the system's disk service, which attaches images, "
+                                                       "does not run"));
+    if (!ProbeFileSystem(image)) {
+        if (blankFileSystem.isEmpty())
+            throw EOSError(EINVAL,
+                           image + QStringLiteral(" holds no file system, and the project asks for no "
+                                                  "format"));
+        MakeFileSystem(image, blankFileSystem);
+    }
+    std::unique_ptr<TLoopImage> attached(new TLoopImage(bus, udisks.LoopSetup(image)));
+    attached->Mount();
+    return attached;
+}
+
+TLoopImage::TLoopImage(const QDBusConnection& bus, QString blockObject)
+    : FUDisks2(bus), FBlockObject(std::move(blockObject)), FDevice(FUDisks2.DeviceNode(FBlockObject)) {}
+
+TLoopImage::~TLoopImage() {
+    // A job may have mounted it again elsewhere; each unmount takes one mount point off.
+    try {
+        for (int i = 0; i < MountAttempts && !FUDisks2.MountPoints(FBlockObject).isEmpty(); ++i)
+            if (!FUDisks2.Unmount(FBlockObject))
+                QThread::msleep(MountRetryMilliseconds);
+        FUDisks2.LoopDelete(FBlockObject);
+    } catch (const EOSError& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+void TLoopImage::Mount() {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            FMountPoint = FUDisks2.Mount(FBlockObject);
+            return;
+        } catch (const EOSError&) {
+            if (attempt == MountAttempts)
+                throw;
+        }
+        QThread::msleep(MountRetryMilliseconds);
+    }
+}
