@@ -227,11 +227,24 @@ TEST_F(DetailFrame, FocusedLinkStaysClearOfTheViewsEdges) {
     FFrame.LoadProjectFileDetailList();
     QTextBrowser* view = FFrame.DetailInfo;
     const int height = view->viewport()->height();
-    // Puts the text cursor on block n, where keyboard navigation leaves it on a link.
+    // The first link from block n on, selected as keyboard navigation selects it.
+    const auto linkAt = [&](int block) {
+        for (QTextBlock b = view->document()->findBlockByNumber(block); b.isValid(); b = b.next())
+            for (auto f = b.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isAnchor()) {
+                    QTextCursor cursor(view->document());
+                    cursor.setPosition(f.fragment().position());
+                    cursor.setPosition(f.fragment().position() + f.fragment().length(),
+                                       QTextCursor::KeepAnchor);
+                    return std::make_pair(cursor, QUrl(f.fragment().charFormat().anchorHref()));
+                }
+        return std::make_pair(QTextCursor(), QUrl());
+    };
     const auto focusAt = [&](int block) {
-        QTextCursor cursor(view->document()->findBlockByNumber(block));
+        const auto [cursor, url] = linkAt(block);
+        EXPECT_FALSE(url.isEmpty());
         view->setTextCursor(cursor);
-        emit view->highlighted(QUrl("@1"));
+        emit view->highlighted(url);
         return view->cursorRect(view->textCursor());
     };
     view->verticalScrollBar()->setValue(0);
@@ -243,6 +256,16 @@ TEST_F(DetailFrame, FocusedLinkStaysClearOfTheViewsEdges) {
     const QRect high = focusAt(view->document()->blockCount() / 4);
     EXPECT_GE(high.top(), 15);
     EXPECT_LE(high.top(), 16);
+
+    // The mouse passing over another link reports it too: the view stays where it is.
+    const int scrolled = view->verticalScrollBar()->value();
+    emit view->highlighted(linkAt(view->document()->blockCount() / 4 + 3).second);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    // Nor does it without any link focused.
+    view->setTextCursor(QTextCursor(view->document()));
+    view->verticalScrollBar()->setValue(scrolled);
+    emit view->highlighted(linkAt(view->document()->blockCount() / 4 + 3).second);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "QelIniFiles.h"
 #include "RadioGroup.h"
 #include "SpeechModule.h"
+#include "SpeechClips.h"
 #include "VelmoCopyDataMod.h"
 
 namespace {
@@ -191,6 +192,53 @@ TEST_F(ProjectEditor, CancelLeavesTheProjectAsItWas) {
     EXPECT_EQ(SavedWithoutLastFolder(project), before);
     EXPECT_FALSE(project.Modified);
     EXPECT_EQ(speech.GetVoiceName(), QStringLiteral("Alpha")) << "the voice tried goes back";
+}
+
+// The first voice of the list is not the interface language's; the engine notes the voice of
+// every clip it renders.
+TEST_F(ProjectEditor, ClipsAreInTheVoiceTheEditorShows) {
+    MakeAlbum(2);
+    auto engine = std::make_unique<TFakeSpeechEngine>();
+    TFakeSpeechEngine& voices = *engine;
+    engine->FVoices = {{QStringLiteral("Afrikaans"), {{QStringLiteral("af"), 5}}},
+                       {QStringLiteral("English"), {{QStringLiteral("en"), 5}}}};
+    TSpeechDataModule speech(std::move(engine),
+                             {FSources.File(QStringLiteral("clips")), {QStringLiteral("en")}, {}});
+    SetSpeechClips(&speech);
+    TVelmoProject project(QStringLiteral("Voices"));
+    project.AddFileSpec(FSources.File(QStringLiteral("album")), QStringLiteral("Album"), QString());
+    project.FSpeakTracksByName = true;
+    project.FSpeechFileType = 1;
+    // Another project's plan left its voice selected.
+    speech.SetVoiceName(QStringLiteral("Afrikaans"));
+    project.UpdateSourceList();
+    EXPECT_EQ(voices.FRenderedVoices, QList<int>({1, 1})) << "a project without a voice speaks the default";
+
+    TProjectFormServices services;
+    services.Speech = &speech;
+    {
+        TProjectForm form(services);
+        form.EditProject(project);
+        auto* list = Find<QListWidget>(form, "VoiceListBox");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("English"));
+        list->setCurrentRow(0);
+        voices.FRendered.clear();
+        voices.FRenderedVoices.clear();
+        form.accept();
+    }
+    EXPECT_EQ(project.FVoiceName, QStringLiteral("Afrikaans"));
+    EXPECT_EQ(voices.FRendered.size(), 2);
+    EXPECT_EQ(voices.FRenderedVoices, QList<int>({0, 0})) << "OK remakes the project's clips in its voice";
+    SetSpeechClips(nullptr);
+}
+
+TEST_F(ProjectEditor, SpeechCaptionsNameTheTextFilesThePlanReads) {
+    TProjectForm form;
+    EXPECT_TRUE(
+        Find<QCheckBox>(form, "SpeakFoldersFromTextBox")->text().endsWith(QStringLiteral(" ($.speak)")));
+    EXPECT_TRUE(
+        Find<QCheckBox>(form, "SpeakTracksFromTextBox")->text().endsWith(QStringLiteral(" (<track>.speak)")));
 }
 
 TEST_F(ProjectEditor, OkStoresTheControlsIntoTheProject) {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -129,7 +130,19 @@ void TDetailFileListFrame::DetailInfoEnter(const QUrl& url) {
         if (QelHintModule())
             QelHintModule()->HideBalloonHint();
     }
-    KeepFocusedLinkInView();
+    // The mouse passing over a link reports it as well; only the keyboard's link moves the view.
+    if (IsFocusedLink(url))
+        KeepFocusedLinkInView();
+}
+
+// Keyboard navigation selects the link it moves to; hovering leaves the text cursor alone.
+bool TDetailFileListFrame::IsFocusedLink(const QUrl& url) const {
+    const QTextCursor focus = DetailInfo->textCursor();
+    if (!focus.hasSelection())
+        return false;
+    QTextCursor first(DetailInfo->document());
+    first.setPosition(focus.selectionStart() + 1);
+    return first.charFormat().anchorHref() == url.toString();
 }
 
 // The focused link is the text cursor's selection; it stays 15 pixels below the top and 30

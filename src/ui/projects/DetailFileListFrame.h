@@ -43,6 +43,7 @@ public:
 
 private:
     void ChangeShownFolders(const std::function<void()>& change);
+    bool IsFocusedLink(const QUrl& url) const;
     void KeepFocusedLinkInView();
 
     const TVelmoProject* FProject = nullptr;

@@ -317,8 +317,9 @@ void TProjectForm::LoadProjectControls(TVelmoProject& project) {
     SpeakTracksByNameBox->setChecked(project.FSpeakTracksByName);
     SpeakTracksFromTextBox->setChecked(project.FSpeakTracksFromText);
     SpeechFileTypeGroup->SetItemIndex(project.FSpeechFileType);
-    // The first voice stands in for a missing one; it reaches the project only when stored.
-    const QList<QListWidgetItem*> voices = VoiceListBox->findItems(project.FVoiceName, Qt::MatchFixedString);
+    // The voice the clips are made with; it reaches the project when stored.
+    const QList<QListWidgetItem*> voices =
+        VoiceListBox->findItems(VoiceUsedBy(project), Qt::MatchFixedString);
     if (!voices.isEmpty())
         VoiceListBox->setCurrentItem(voices.first());
     else if (VoiceListBox->count() > 0)
@@ -397,7 +398,7 @@ void TProjectForm::StoreProjectControls(TVelmoProject& project, bool recalculate
     project.FSpeakTracksFromText = SpeakTracksFromTextBox->isChecked();
     project.FSpeechFileType = std::max(0, SpeechFileTypeGroup->ItemIndex());
     if (const QListWidgetItem* voice = VoiceListBox->currentItem()) {
-        if (recalculateSpeech && !project.FVoiceName.isEmpty() && voice->text() != project.FVoiceName)
+        if (recalculateSpeech && voice->text().compare(VoiceUsedBy(project), Qt::CaseInsensitive) != 0)
             project.FVoiceChangeTime = Now();
         project.FVoiceName = voice->text();
     }
@@ -445,6 +446,14 @@ void TProjectForm::StoreProjectControls(TVelmoProject& project, bool recalculate
 
     StoreProjectFilesControls(project);
     project.LastUsedPage = PageControl1->currentIndex();
+}
+
+// A name the speech module does not know, or none, leaves its default voice speaking.
+QString TProjectForm::VoiceUsedBy(const TVelmoProject& project) const {
+    if (FServices.Speech == nullptr ||
+        FServices.Speech->VoiceList().contains(project.FVoiceName, Qt::CaseInsensitive))
+        return project.FVoiceName;
+    return FServices.Speech->DefaultVoiceName();
 }
 
 void TProjectForm::StoreProjectFilesControls(TVelmoProject& project) {
@@ -995,8 +1004,9 @@ void TProjectForm::done(int result) {
         FServices.Speech->SetVoiceName(FVoiceAtStart);
     if (FProject != nullptr) {
         if (result == QDialog::Accepted) {
+            // A voice chosen here remakes the project's own clips, not only the scratch ones.
             try {
-                StoreProjectControls(*FProject, false);
+                StoreProjectControls(*FProject, true);
             } catch (const std::exception& error) {
                 ReportStoreError(error);
                 return;

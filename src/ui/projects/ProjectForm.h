@@ -112,6 +112,7 @@ private:
     void UpdateCaption(const TVelmoProject& project);
     QString FolderToShow(const TVelmoProject& project);
     void StoreProjectFolders(TVelmoProject& project);
+    QString VoiceUsedBy(const TVelmoProject& project) const;
     void StoreProjectFilesControls(TVelmoProject& project);
     void UpdateSourceList(TVelmoProject& project);
     void LoadTargetDeviceList(const QString& keep);
