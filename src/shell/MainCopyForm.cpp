@@ -100,7 +100,6 @@ TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProje
     qApp->installEventFilter(this);
 
     UpdateColors();
-    TranslateComponent(this);
     UpdateLanguage();
 }
 
@@ -403,6 +402,8 @@ void TMainCopyForm::SettingsActionExecute() {
     AddMainLog(QStringLiteral("Settings selected"));
     if (!RunSettingsDialog(this))
         return;
+    // The language may have changed: every text on screen takes it at once.
+    UpdateLanguage();
     ProjectListFrame1->UpdateSourceLists();
     DriveListFrame1->List().UpdateAllDriveStates();
     UpdateDeviceLogCaption();
@@ -457,6 +458,7 @@ void TMainCopyForm::UpdateColors() {
 }
 
 void TMainCopyForm::UpdateLanguage() {
+    TranslateComponent(this);
     ProjectListFrame1->UpdateLanguage();
     DriveListFrame1->UpdateLanguage();
     UpdateDeviceLogCaption();
