@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QUrl>
 
 #include "EditorFixture.h"
@@ -358,6 +361,53 @@ TEST_F(ProjectEditor, TypingFileTypesPlansOnceWhenTheEditIsLeft) {
     QTest::keyClick(types, Qt::Key_Return);
     EXPECT_EQ(form.TempProject().FOnlyExts, QStringLiteral("mp3"));
     EXPECT_EQ(form.TempProject().FSourceFileCount, 2);
+}
+
+// All nine tabs, bold as the plan may make them, are whole on the bar without scroll arrows.
+TEST_F(ProjectEditor, EveryTabIsReadableAtTheDefaultAndTheSmallestSize) {
+    TVelmoProject project(QStringLiteral("Tabs"));
+    TProjectForm form;
+    form.EditProject(project);
+    form.show();
+    auto* tabs = Find<TEditorPageControl>(form, "PageControl1");
+    TEditorTabBar* bar = tabs->Bar();
+    QFont bold = bar->font();
+    bold.setBold(true);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setTabVisible(i, true);
+        bar->SetTabStyle(i, true, {});
+    }
+    for (const QSize size : {form.size(), form.minimumSize()}) {
+        form.resize(size);
+        QApplication::processEvents();
+        const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << tabs->tabText(i).toStdString() << " at " << where;
+            EXPECT_GE(tab.width(), QFontMetrics(bold).horizontalAdvance(tabs->tabText(i).remove(u'&')) + 8)
+                << tabs->tabText(i).toStdString() << " at " << where;
+        }
+    }
+}
+
+// The tree opens on the project's source folder even where many folders come before it.
+TEST_F(ProjectEditor, TheFolderTreeOpensOnTheSourceFolder) {
+    for (int i = 0; i < 60; ++i)
+        QDir().mkpath(FSources.File(QStringLiteral("deep/a%1").arg(i, 2, 10, QChar(u'0'))));
+    FSources.Write(QStringLiteral("deep/z/Book/01.mp3"), "audio");
+    TVelmoProject project(QStringLiteral("Tree"));
+    project.AddFileSpec(FSources.File(QStringLiteral("deep/z/Book")), QStringLiteral("Book"), QString());
+    TProjectForm form;
+    form.EditProject(project);
+    form.show();
+    auto* tree = Find<QTreeView>(form, "ShellTreeView1");
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    // The folders load in the background, and every folder loaded may move the rows.
+    QTest::qWait(500);
+    EXPECT_EQ(model->filePath(tree->currentIndex()), FSources.File(QStringLiteral("deep/z/Book")));
+    const QRect row = tree->visualRect(tree->currentIndex());
+    EXPECT_TRUE(row.top() >= 0 && row.bottom() < tree->viewport()->height())
+        << "row at " << row.y() << " of " << tree->viewport()->height();
 }
 
 TEST_F(ProjectEditor, TheLayoutIsStoredOnClosingAndComesBackInsideTheScreen) {

@@ -203,8 +203,16 @@ void TProjectForm::ConnectHandlers() {
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 const QString folder = FolderModel->filePath(current);
+                if (folder != FTreeFolder)
+                    FTreeFolder.clear();
                 ShellListView1->setRootIndex(FileModel->setRootPath(folder));
             });
+    // Folders load and sort in the background; each one above the current folder moves it down.
+    // The view takes the new rows first.
+    connect(FolderModel, &QFileSystemModel::layoutChanged, this, &TProjectForm::KeepTreeFolderInView,
+            Qt::QueuedConnection);
+    connect(FolderModel, &QFileSystemModel::rowsInserted, this, &TProjectForm::KeepTreeFolderInView,
+            Qt::QueuedConnection);
     for (QWidget* source : {static_cast<QWidget*>(ShellTreeView1), static_cast<QWidget*>(ShellListView1),
                             static_cast<QWidget*>(StringGrid1)})
         source->installEventFilter(this);
@@ -285,9 +293,15 @@ void TProjectForm::ShowFolderInTree(const QString& folder) {
     const QModelIndex index = FolderModel->index(path);
     if (!index.isValid())
         return;
+    FTreeFolder = path;
     ShellTreeView1->setCurrentIndex(index);
-    ShellTreeView1->scrollTo(index);
+    KeepTreeFolderInView();
     ShellListView1->setRootIndex(FileModel->setRootPath(path));
+}
+
+void TProjectForm::KeepTreeFolderInView() {
+    if (!FTreeFolder.isEmpty())
+        ShellTreeView1->scrollTo(ShellTreeView1->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TProjectForm::LoadProjectControls(TVelmoProject& project) {
@@ -937,6 +951,8 @@ void TProjectForm::showEvent(QShowEvent* event) {
         FGeometryRestored = true;
         RestoreGeometry();
     }
+    // Scrolling before the tree had its size left the folder out of sight.
+    KeepTreeFolderInView();
 }
 
 void TProjectForm::resizeEvent(QResizeEvent* event) {
