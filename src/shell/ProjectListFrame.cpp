@@ -222,7 +222,9 @@ TProjectFrame* TProjectListFrame::OpenProjectFromFile(const QString& fileName) {
         TProjectFrame* frame = CreateProject(QString(), QString(), QString());
         if (frame != nullptr) {
             frame->OpenProjectFromFile(fileName);
-            NoteRecentProject(frame->GetProject()->FFileName);
+            // A template opens as a new project, not as one to come back to.
+            if (!frame->GetProject()->FTemplate && !IsInTemplateFolder(fileName))
+                NoteRecentProject(frame->GetProject()->FFileName);
         }
         UpdateCaption();
         return frame;

@@ -29,10 +29,10 @@ TProjectListWelcome::TProjectListWelcome(QAction* newProject, QMenu* templates, 
         layout->addWidget(button);
         return button;
     };
-    FNewButton = actionButton(QStringLiteral("WelcomeNewButton"), newProject);
-    FNewButton->setMenu(templates);
-    FNewButton->setPopupMode(QToolButton::MenuButtonPopup);
-    FOpenButton = actionButton(QStringLiteral("WelcomeOpenButton"), openProject);
+    QToolButton* newButton = actionButton(QStringLiteral("WelcomeNewButton"), newProject);
+    newButton->setMenu(templates);
+    newButton->setPopupMode(QToolButton::MenuButtonPopup);
+    actionButton(QStringLiteral("WelcomeOpenButton"), openProject);
     FExampleButton = new QPushButton(this);
     FExampleButton->setObjectName(QStringLiteral("WelcomeExampleButton"));
     layout->addWidget(FExampleButton);

@@ -7,7 +7,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 // What the project list offers while no project is open: a word on what to do, a new project
@@ -28,8 +27,6 @@ private:
     QPushButton* LinkButton(const QString& name);
 
     QLabel* FIntro;
-    QToolButton* FNewButton;
-    QToolButton* FOpenButton;
     QPushButton* FExampleButton;
     QLabel* FRecentLabel;
     QVBoxLayout* FRecentLayout;

@@ -1,5 +1,7 @@
 #include "RecentProjects.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "QelApplication.h"
