@@ -48,7 +48,9 @@ QString ProjectOptionsSummary(const TVelmoProject& project, const TOptionsSummar
     auto enabled = [&](const char* option) { return WordInList(QLatin1String(option), enabledList); };
     TSummaryBuilder summary(form.InFallbackLanguage);
 
-    summary.Add(summary.Mesg(1501, PlayerTitle(p.FTargetPlayer)));
+    // Titles and extension lists are data, never markup.
+    const auto text = [&form](const QString& value) { return form.AsHtml ? value.toHtmlEscaped() : value; };
+    summary.Add(summary.Mesg(1501, text(PlayerTitle(p.FTargetPlayer))));
     if (p.FTestDestinationDrive)
         summary.Add(summary.Mesg(1502));
     if (p.FInitializeDrive >= 1 && p.FInitializeDrive <= 4)
@@ -74,7 +76,7 @@ QString ProjectOptionsSummary(const TVelmoProject& project, const TOptionsSummar
         if (enabled(flag.Option) && flag.Value)
             summary.Add(summary.Mesg(flag.Mesg));
     if (enabled("OnlyExts") && !p.FOnlyExts.isEmpty()) {
-        summary.Add(summary.Mesg(1521, form.AsHtml ? QString(p.FOnlyExts).replace(u';', u' ') : p.FOnlyExts));
+        summary.Add(summary.Mesg(1521, form.AsHtml ? text(p.FOnlyExts).replace(u';', u' ') : p.FOnlyExts));
         if (p.FOnlyExtsNotRoot)
             summary.Add(summary.Mesg(1522), QStringLiteral(" "));
     }

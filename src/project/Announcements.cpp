@@ -8,6 +8,7 @@
 #include "QelTranslate.h"
 #include "SpeechClips.h"
 #include "TargetPaths.h"
+#include "WordLists.h"
 
 // Injected names are chosen so that the players' name order plays them at their moment: "!"
 // sorts before the tracks of a folder, "zz~" after them, and a track's own items go between
@@ -43,6 +44,11 @@ const TFileRec& NextListedFile(const TFileRecList& list, int& listIndex) {
 
 bool TVelmoProject::AddSpeech(int AFileSpecId, const QString& SpeechText, const QString& TargetPath,
                               bool SpeechIsFile) {
+    return AddSpeechClip(AFileSpecId, SpeechText, TargetPath, SpeechIsFile, true);
+}
+
+bool TVelmoProject::AddSpeechClip(int AFileSpecId, const QString& SpeechText, const QString& TargetPath,
+                                  bool SpeechIsFile, bool Injected) {
     const QString target =
         WithExt(TargetPath, FSpeechFileType == 1 ? QStringLiteral(".wav") : QStringLiteral(".mp3"));
     if (FPlannedTargets.contains(CaseFolded(target)))
@@ -51,6 +57,13 @@ bool TVelmoProject::AddSpeech(int AFileSpecId, const QString& SpeechText, const 
     // also leave the cache.
     if (!IsSafeTargetPath(target)) {
         ReportMessage(FormatMesg(1916, {target}));
+        return false;
+    }
+    // Filtered like any file, before it is made; a path in the speech cache would tell the
+    // operator nothing, so a refusal names the text file, else the clip's target.
+    if (!AcceptFileExt(target, target)) {
+        if (WordInList(TargetExtOf(target), FReportExts))
+            ReportMessage(FormatMesg(1902, {SpeechIsFile ? SpeechText : target}));
         return false;
     }
     const QString clip =
@@ -63,9 +76,8 @@ bool TVelmoProject::AddSpeech(int AFileSpecId, const QString& SpeechText, const 
     const QFileInfo info(clipFile);
     if (!info.isFile())
         throw EProjectError(FormatMesg(1919, {target, clipFile}));
-    if (!AddSourcePath(AFileSpecId, clipFile, target, info.size(),
-                       DosFileTime(info.lastModified().toSecsSinceEpoch()), QString(), false, true))
-        return false;
+    AddSourceRec(AFileSpecId, clipFile, target, info.size(),
+                 DosFileTime(info.lastModified().toSecsSinceEpoch()), QString(), false, Injected);
     ReportFileAddition(target, SpeechIsFile ? SpeechText : QString());
     return true;
 }
@@ -109,7 +121,8 @@ void TVelmoProject::AddNextTrackSpeech(int AFileSpecId, int& Index, const QStrin
     if (FSpeakTracksByName && !base.isEmpty() &&
         AddSpeech(AFileSpecId, base, JoinTargetPath(TargetPath, before + QStringLiteral("~n.")), false))
         CountInsertion(Index);
-    if (FSpeakTracksFromText && !base.isEmpty() && QFileInfo(text).isFile() &&
+    // The clip of a found text is walked by that text, which is not its own track's text again.
+    if (FSpeakTracksFromText && !base.isEmpty() && text != SourcePath && QFileInfo(text).isFile() &&
         AddSpeech(AFileSpecId, text, JoinTargetPath(TargetPath, before + QStringLiteral("~t.")), true))
         CountInsertion(Index);
 }

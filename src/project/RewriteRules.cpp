@@ -131,7 +131,12 @@ void TVelmoProject::RewriteTargetList() {
             ReportMessage(FormatMesg(1917, args));
             continue;
         }
-        ReportMessage(FormatMesg(1910, args));
+        // An entry without a path is left out once the checks have run; the rule is named here.
+        if (match->Path.isEmpty())
+            ReportMessage(
+                FormatMesg(1922, {rec->SourcePath, QString::number(match->RuleNumber), rec->DerivePath}));
+        else
+            ReportMessage(FormatMesg(1910, args));
         rec->DerivePath = match->Path;
     }
 }

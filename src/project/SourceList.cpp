@@ -152,8 +152,30 @@ void TVelmoProject::IndexScannedTargets() {
 void TVelmoProject::AddFoundSpeechTexts() {
     const std::vector<TFoundSpeechText> found = std::move(FFoundSpeechTexts);
     FFoundSpeechTexts.clear();
-    for (const TFoundSpeechText& text : found)
-        AddSpeech(text.FileSpecId, text.SourcePath, text.TargetPath, true);
+    FFoundTextClips.clear();
+    if (found.empty())
+        return;
+    QSet<QString> spokenFiles;
+    for (const auto& rec : FSourceList)
+        if (!rec->IsFolderEntry())
+            spokenFiles.insert(rec->SourcePath.chopped(HostExtOf(rec->SourcePath).size()));
+    for (const TFoundSpeechText& text : found) {
+        const QString stem = text.SourcePath.chopped(HostExtOf(text.SourcePath).size());
+        if (HostNameOf(text.SourcePath) == QLatin1String("$.speak") || spokenFiles.contains(stem))
+            continue;
+        // While the scan's entries are appended, the clip is the last entry.
+        if (AddSpeechClip(text.FileSpecId, text.SourcePath, text.TargetPath, true, false))
+            FFoundTextClips.insert(CaseFolded(FSourceList.back()->TargetPath), text.SourcePath);
+    }
+}
+
+const QString& TVelmoProject::WalkSourcePath(const TSourceRec& Entry) const {
+    if (!FFoundTextClips.isEmpty()) {
+        const auto text = FFoundTextClips.constFind(CaseFolded(Entry.TargetPath));
+        if (text != FFoundTextClips.cend())
+            return *text;
+    }
+    return Entry.SourcePath;
 }
 
 void TVelmoProject::LoadAnnouncementLists() {
@@ -206,6 +228,7 @@ void TVelmoProject::RunInjectionWalk(const std::function<void(int)>& progress) {
             FWalkEntry = &entry;
             int i = int(FSourceList.size());
             const int specId = entry.FileSpecId;
+            const QString& source = WalkSourcePath(entry);
             // Most entries share the folder of the one before: its text is then not copied again.
             const QStringView folderPart = WalkFolder(entry.TargetPath);
             const QString folder =
@@ -219,12 +242,12 @@ void TVelmoProject::RunInjectionWalk(const std::function<void(int)>& progress) {
                 FTrackAnnouncementIndex = 0;
                 FTrackEndSignalIndex = 0;
                 AddNextFolderAnnouncement(specId, i, folder);
-                AddNextFolderSpeech(specId, i, entry.SourcePath, folder, FSpeakAllFoldersByName);
+                AddNextFolderSpeech(specId, i, source, folder, FSpeakAllFoldersByName);
                 previous = folder;
             }
-            AddNextTrackAnnouncement(specId, i, entry.SourcePath, folder);
-            AddNextTrackSpeech(specId, i, entry.SourcePath, folder);
-            AddNextTrackEndSignal(specId, i, entry.SourcePath, folder);
+            AddNextTrackAnnouncement(specId, i, source, folder);
+            AddNextTrackSpeech(specId, i, source, folder);
+            AddNextTrackEndSignal(specId, i, source, folder);
             FWalkEntry = nullptr;
             FSourceList.push_back(std::move(walked[k++]));
             const qint64 count = qint64(FSourceList.size() + FWalkAhead.size() + (walked.size() - k));
@@ -451,18 +474,21 @@ bool TVelmoProject::AnyFileOver4GB() const {
 }
 
 // A path that would leave the destination root (from a target spec, a project title,
-// a rule or an auto-copy definition) is never written. Runs after the checks, which reset the
-// rule flags.
+// a rule or an auto-copy definition), or that a target rule emptied, is never written. Runs
+// after the checks, which reset the rule flags.
 void TVelmoProject::ExcludeUnsafeTargets() {
     for (const auto& rec : FSourceList) {
-        if (rec->Omitted() || IsSafeTargetPath(rec->DerivePath))
+        const bool pathless = rec->DerivePath.isEmpty();
+        if (rec->Omitted() || (!pathless && IsSafeTargetPath(rec->DerivePath)))
             continue;
         rec->Excluded = true;
         if (!IsFolderEntryPath(rec->SourcePath)) {
             ++FExcludedCount;
             FExcludedSize += rec->FileSize;
         }
-        ReportMessage(FormatMesg(1916, {rec->DerivePath}));
+        // A path a target rule emptied was reported with its rule.
+        if (!pathless)
+            ReportMessage(FormatMesg(1916, {rec->DerivePath}));
     }
 }
 

@@ -13,7 +13,8 @@ public:
     // The clip cache, a host folder private to the user that ends with "/"; every clip file
     // must lie below it.
     virtual QString TempDir() const = 0;
-    // Selects a voice by its name, ignoring letter case; an unknown name changes nothing.
+    // Selects a voice by its name, ignoring letter case; an unknown name changes nothing, and an
+    // empty one selects the default voice.
     virtual void SetVoiceName(const QString& Value) = 0;
     // Leaves a clip at the given host path, creating its folders: Speech spoken, or the content
     // of the text file Speech when SpeechIsFile. An existing clip newer than VoiceChangeTime

@@ -127,7 +127,9 @@ void TVelmoProject::UpdateTargetList() {
                     ReportMessage(FormatMesg(1905, {folder}));
                     cur.clear();
                 } else if (FAllInOneFolder && prevSrc != NoFolderYet) {
-                    ReportMessage(FormatMesg(1906, {folder, prevSrc}));
+                    // Named as the plan has the first folder by now, after the messages that
+                    // placed and flattened it; numbering comes later.
+                    ReportMessage(FormatMesg(1906, {folder, prevTgt}));
                     cur = mergeInto;
                 } else {
                     cur = folder;

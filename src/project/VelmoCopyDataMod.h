@@ -404,7 +404,14 @@ private:
     void LoadAnnouncementLists();
     void RunInjectionWalk(const std::function<void(int)>& progress);
     void IndexScannedTargets();
+    // Plans a clip for every speech text the scan found that is neither a folder's text nor the
+    // text of a file beside it; such a clip is walked like a found file.
     void AddFoundSpeechTexts();
+    bool AddSpeechClip(int AFileSpecId, const QString& SpeechText, const QString& TargetPath,
+                       bool SpeechIsFile, bool Injected);
+    // The source path the walk speaks and announces an entry by: the text a found clip was made
+    // from, else the entry's own source.
+    const QString& WalkSourcePath(const TSourceRec& Entry) const;
     // Moves the held entries that sort before TargetPath to the end of the list.
     void PlaceWalkAhead(const QString& TargetPath);
     // Adds 1 to Index when the entry added last went at or before it.
@@ -442,6 +449,8 @@ private:
         QString TargetPath;
     };
     std::vector<TFoundSpeechText> FFoundSpeechTexts;
+    // The text file of each clip made from a found text, by the clip's case-folded TargetPath.
+    QHash<QString, QString> FFoundTextClips;
     // The player's auto-copy values, read by AddToSourceList for its scan: the player does not
     // change while the plan is built, and the scan asks for every file.
     QStringList FScanAutoCopyRecords;

@@ -102,7 +102,6 @@ TMainCopyForm::TMainCopyForm(std::unique_ptr<IDeviceEvents> deviceEvents, IProje
     qApp->installEventFilter(this);
 
     UpdateColors();
-    TranslateComponent(this);
     UpdateLanguage();
 }
 
@@ -405,6 +404,8 @@ void TMainCopyForm::SettingsActionExecute() {
     AddMainLog(QStringLiteral("Settings selected"));
     if (!RunSettingsDialog(this))
         return;
+    // The language may have changed: every text on screen takes it at once.
+    UpdateLanguage();
     ProjectListFrame1->UpdateSourceLists();
     DriveListFrame1->List().UpdateAllDriveStates();
     UpdateDeviceLogCaption();
@@ -459,6 +460,7 @@ void TMainCopyForm::UpdateColors() {
 }
 
 void TMainCopyForm::UpdateLanguage() {
+    TranslateComponent(this);
     ProjectListFrame1->UpdateLanguage();
     DriveListFrame1->UpdateLanguage();
     UpdateDeviceLogCaption();

@@ -143,6 +143,8 @@ void TProjectFrame::CreateComponents() {
     QFont bold = TitleLabel->font();
     bold.setBold(true);
     TitleLabel->setFont(bold);
+    // A title is the operator's text, never markup.
+    TitleLabel->setTextFormat(Qt::PlainText);
     TitleLabel->installEventFilter(this);
 
     ProjectInfoHtml = new QTextBrowser(Panel1);
@@ -207,7 +209,8 @@ QString TProjectFrame::TitleText() const {
 void TProjectFrame::LoadProjectControls() {
     TVelmoProject& project = *FProject;
     TitleLabel->setText(project.FProjectTitle);
-    TitleLabel->setToolTip(project.FProjectTitle);
+    TitleLabel->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") +
+                           project.FProjectTitle.toHtmlEscaped() + QStringLiteral("</p>"));
     QString plain;
     if (FLoading) {
         plain = GetMesg(1811);

@@ -18,11 +18,13 @@
 #include "ProjectIdentity.h"
 #include "ProjectListHost.h"
 #include "ProjectListRules.h"
+#include "ProjectListWelcome.h"
 #include "ProjectPaths.h"
 #include "QelApplication.h"
 #include "QelFormat.h"
 #include "QelTranslate.h"
 #include "QelTranslateUi.h"
+#include "RecentProjects.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
 
@@ -109,6 +111,12 @@ void TProjectListFrame::CreateComponents() {
     FScrollLayout = new QVBoxLayout(FScrollContent);
     FScrollLayout->setContentsMargins(0, 0, 0, 0);
     FScrollLayout->setSpacing(1);
+    Welcome = new TProjectListWelcome(NewProjectAction, FNewProjectMenu, OpenProjectAction, FScrollContent);
+    connect(Welcome, &TProjectListWelcome::OpenRequested, this, [this](const QString& fileName) {
+        AddMainLog(QStringLiteral("Open Project ") + fileName + QStringLiteral(" selected"));
+        OpenProjectFromFile(fileName);
+    });
+    FScrollLayout->addWidget(Welcome);
     FScrollLayout->addStretch(1);
     ScrollBox1->setWidget(FScrollContent);
 
@@ -212,8 +220,12 @@ TProjectFrame* TProjectListFrame::OpenProjectFromFile(const QString& fileName) {
             return open;
         }
         TProjectFrame* frame = CreateProject(QString(), QString(), QString());
-        if (frame != nullptr)
+        if (frame != nullptr) {
             frame->OpenProjectFromFile(fileName);
+            // A template opens as a new project, not as one to come back to.
+            if (!frame->GetProject()->FTemplate && !IsInTemplateFolder(fileName))
+                NoteRecentProject(frame->GetProject()->FFileName);
+        }
         UpdateCaption();
         return frame;
     }
@@ -278,8 +290,8 @@ void TProjectListFrame::SaveProject(TProjectFrame* frame) {
 }
 
 void TProjectListFrame::SaveProjectAs(TProjectFrame* frame) {
-    if (frame != nullptr)
-        frame->SaveProjectAs();
+    if (frame != nullptr && frame->SaveProjectAs())
+        NoteRecentProject(frame->GetProject()->FFileName);
 }
 
 // ---- Closing
@@ -315,6 +327,9 @@ QString TProjectListFrame::CaptionText() const {
 
 void TProjectListFrame::UpdateCaption() {
     const int count = Frames().size();
+    Welcome->setVisible(count == 0);
+    if (count == 0)
+        Welcome->Refresh();
     if (count == 0)
         ListLabel->setText(GetObjectText(objectName() + QStringLiteral(".ListLabel")));
     else

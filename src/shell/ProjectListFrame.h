@@ -16,6 +16,7 @@ class QMenu;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class TProjectListWelcome;
 
 // The left-hand pane of the main window: the open projects, one panel each, top to bottom in
 // the order they were made. It creates projects (blank, from a template, from dropped folders
@@ -93,6 +94,7 @@ private:
     QMenu* FNewProjectMenu;
     QAction* NewProjectAction;
     QAction* OpenProjectAction;
+    TProjectListWelcome* Welcome;
     QScrollArea* ScrollBox1;
     QWidget* FScrollContent;
     QVBoxLayout* FScrollLayout;

@@ -41,6 +41,8 @@ TSettingsForm::TSettingsForm(QWidget* owner) : QDialog(owner) {
     CreateComponents();
     TranslateComponent(this);
     LoadSettings();
+    // No smaller than the layout asks, so that every text can be read in any language.
+    resize(QSize(802, 276).expandedTo(sizeHint()));
 }
 
 void TSettingsForm::CreateComponents() {
@@ -50,8 +52,6 @@ void TSettingsForm::CreateComponents() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(236, 255, 232));
     setPalette(pal);
-    setMinimumSize(640, 276);
-    resize(802, 276);
 
     const auto box = [this](const char* name, const char* text) {
         auto* b = new QCheckBox(QString::fromUtf8(text), this);

@@ -150,7 +150,16 @@ QString TSpeechDataModule::GetVoiceName() const {
     return FVoiceIndex >= 0 && FVoiceIndex < FVoices.size() ? FVoices[FVoiceIndex].Name : QString();
 }
 
+QString TSpeechDataModule::DefaultVoiceName() const {
+    const int index = DefaultVoiceIndex(FVoices, FLanguages);
+    return index >= 0 ? FVoices[index].Name : QString();
+}
+
 void TSpeechDataModule::SetVoiceName(const QString& Value) {
+    if (Value.isEmpty()) {
+        SetVoiceIndex(DefaultVoiceIndex(FVoices, FLanguages));
+        return;
+    }
     for (int i = 0; i < FVoices.size(); ++i) {
         if (FVoices[i].Name.compare(Value, Qt::CaseInsensitive) == 0) {
             SetVoiceIndex(i);

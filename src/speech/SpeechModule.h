@@ -50,6 +50,9 @@ public:
     void SetVoiceIndex(int Value);
     // The selected voice's name; empty when there is none.
     QString GetVoiceName() const;
+    // The voice of the preferred languages, the one a project that names no voice speaks with.
+    QString DefaultVoiceName() const;
+    // An empty name selects the default voice.
     void SetVoiceName(const QString& Value) override;
 
     // The speakable form of text with the word lists of the player applied last.

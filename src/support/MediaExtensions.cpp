@@ -1,8 +1,8 @@
 #include "MediaExtensions.h"
 
 const QString& AudioExtensionList() {
-    static const QString list =
-        QStringLiteral("3g2;aa;aac;acelp;aif;aiff;ape;cda;flac;m4a;mid;midi;mp2;mp3;mpa;ogg;rm;wav;wma;wpl");
+    static const QString list = QStringLiteral(
+        "3g2;aa;aac;acelp;aif;aiff;ape;cda;flac;m4a;m4b;mid;midi;mp2;mp3;mpa;ogg;rm;wav;wma;wpl");
     return list;
 }
 

@@ -94,7 +94,6 @@ TEST_F(AnnouncementCli, DestinationPlaysEveryItemAtItsMoment) {
         "Series\\Book 1\\!Book 1~a.mp3",
         "Series\\Book 1\\!Book 1~n.mp3",
         "Series\\Book 1\\!Book 1~t.mp3",
-        "Series\\Book 1\\$.mp3",
         "Series\\Book 1\\01 Stars~a.mp3",
         "Series\\Book 1\\01 Stars~n.mp3",
         "Series\\Book 1\\01 Stars~t.mp3",

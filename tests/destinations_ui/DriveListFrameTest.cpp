@@ -136,6 +136,20 @@ TEST_F(DriveListFrameTest, ProjectDroppedOnARowIsAttached) {
     WaitIdle(frame);
 }
 
+TEST_F(DriveListFrameTest, AnEmptyPaneSaysHowDestinationsAppear) {
+    FPane->show();
+    const auto* hint = FPane->findChild<QLabel*>("EmptyHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), GetMesg(1846));
+    const QString path = Stick("a", qint64(8) << 30, "A")->Drive().chopped(1);
+    EXPECT_FALSE(hint->isVisible());
+    FHost.Volumes.Unmount(path);
+    List().RemoveFrames({path});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hint->isVisible());
+}
+
 TEST_F(DriveListFrameTest, PaneFollowsTheListsRowsCaptionAndOrder) {
     TDriveFrame* b = Stick("b", qint64(8) << 30, "B");
     TDriveFrame* a = Stick("a", qint64(8) << 30, "A");

@@ -14,6 +14,7 @@ QByteArray TFakeSpeechEngine::Render(const QString& text) {
     if (FFailRender)
         throw ESpeechError(QStringLiteral("engine failed"));
     FRendered << text;
+    FRenderedVoices << FSelected;
     QByteArray samples = text.toUtf8();
     if (samples.size() % 2)
         samples.append('\0');

@@ -6,8 +6,8 @@
 
 // A speech engine for tests. Its voices are whatever a test puts in FVoices. A rendered clip
 // holds the UTF-8 bytes of the text (padded to whole samples) followed by a fifth of a second of
-// silence, so a clip file shows what was spoken. Records every text rendered or spoken and can
-// be told to fail.
+// silence, so a clip file shows what was spoken. Records every text rendered (with the voice
+// selected then) or spoken and can be told to fail.
 class TFakeSpeechEngine : public ISpeechEngine {
 public:
     static constexpr int SilenceBytes = SampleRate / 5 * 2;
@@ -22,5 +22,6 @@ public:
     bool FFailRender = false;
     int FSelected = -1;
     QStringList FRendered;
+    QList<int> FRenderedVoices;
     QStringList FSpoken;
 };

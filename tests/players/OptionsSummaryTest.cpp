@@ -19,6 +19,8 @@ protected:
                     "Title=Some\n"
                     "EnabledOptions=0\n"
                     "EnabledOptions#1=.OnlyExts, maxdrivesize\n"
+                    "[Marked]\n"
+                    "Title=<b>Reader</b> &amp; Co\n"
                     "[Old]\n"
                     "Title=Old\n"
                     "Deprecated=1\n");
@@ -92,6 +94,10 @@ TEST_F(OptionsSummary, ValuesDecideWhatIsReported) {
 TEST_F(OptionsSummary, HtmlListsAndFallbackLanguage) {
     EXPECT_EQ(Summary("Some", 1, {.AsHtml = true}),
               "Player Some; test; init3; over2; exts mp3 wav notroot; max 32; fa+fe; te; eject");
+    // A title shows as it is written, markup and all.
+    EXPECT_TRUE(
+        Summary("Marked", 0, {.AsHtml = true}).startsWith("Player &lt;b&gt;Reader&lt;/b&gt; &amp;amp; Co;"));
+    EXPECT_TRUE(Summary("Marked", 0).startsWith("Player <b>Reader</b> &amp; Co;"));
     UseLanguage("Deutsch");
     EXPECT_EQ(Summary("Locked", 0), "Spieler Locked; test; init3; over2; levels 2; fa+fe; te; eject");
     EXPECT_EQ(Summary("Locked", 0, {.InFallbackLanguage = true}),

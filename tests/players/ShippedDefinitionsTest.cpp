@@ -5,6 +5,7 @@
 #include "QelApplication.h"
 #include "QelIniFiles.h"
 #include "QelRegex.h"
+#include "TargetPaths.h"
 #include "VelmoCopyDataMod.h"
 #include "VelmoCopyPlayers.h"
 
@@ -74,6 +75,10 @@ TEST_F(ShippedDefinitions, NamedFilesRuleSetsAndExpressionsExist) {
                 EXPECT_TRUE(Compiles(rule)) << where << " check " << i;
             }
             EXPECT_TRUE(Compiles(ReadPlayerString(code, "USBModel", 0, ""))) << where;
+            // What a player plays is numbered, counted and ordered as its tracks.
+            for (const QString& ext :
+                 ReadPlayerString(code, "OnlyExts", s, "").split(u';', Qt::SkipEmptyParts))
+                EXPECT_TRUE(IsTrackName(QStringLiteral("x.") + ext)) << where << " " << ext.toStdString();
             // An option the operator may change must not be fixed by the player.
             const QString enabled = ReadPlayerString(code, "EnabledOptions", s, "0");
             if (!enabled.isEmpty() && enabled != "0") {

@@ -87,7 +87,6 @@ TEST_F(Injection, EveryItemPlaysAtItsMoment) {
                            "Series\\Book 1\\!Book 1~a.mp3",
                            "Series\\Book 1\\!Book 1~n.mp3",
                            "Series\\Book 1\\!Book 1~t.mp3",
-                           "Series\\Book 1\\$.mp3",
                            "Series\\Book 1\\01 Stars~a.mp3",
                            "Series\\Book 1\\01 Stars~n.mp3",
                            "Series\\Book 1\\01 Stars~t.mp3",
@@ -114,7 +113,6 @@ TEST_F(Injection, EveryItemPlaysAtItsMoment) {
         {"Series\\!Series~n.mp3", "Series"},
         {"Series\\!Series~t.mp3", "The first book"},
         {"Series\\Book 1\\!Book 1~a.mp3", "A.mp3"},
-        {"Series\\Book 1\\$.mp3", "The first book"},
         {"Series\\Book 1\\01 Stars~n.mp3", "01 Start"},
         {"Series\\Book 1\\01 Stars~t.mp3", "Chapter one"},
         {"Series\\Book 1\\01 Start.mp3", "01 Start.mp3"},
@@ -127,7 +125,7 @@ TEST_F(Injection, EveryItemPlaysAtItsMoment) {
         EXPECT_EQ(MadeFrom(s.Path), QString(s.From)) << s.Path;
     EXPECT_EQ(FClips->FVoice, "Anna");
     EXPECT_EQ(FClips->FKinds, QStringList(FClips->FKinds.size(), "mp3"));
-    EXPECT_EQ(p.FSourceFileCount, 24);
+    EXPECT_EQ(p.FSourceFileCount, 23);
     EXPECT_TRUE(Reported("Added Series\\Book 1\\fend.mp3"));
     EXPECT_TRUE(Reported("Added Series\\Book 1\\!Book 1~t.mp3, spoken from " + Src("Series/Book 1/$.speak")));
     EXPECT_TRUE(Reported("Added Series\\Book 2\\!Book 2~n.mp3"));
@@ -226,8 +224,35 @@ TEST_F(Injection, WavClipsWhenAsked) {
     FProject->FSpeechFileType = 1;
     FProject->FSpeakTracksByName = true;
     AddSpec({}, {});
-    EXPECT_EQ(Build(), QStringList({"A\\a.mp3", "A\\Intro.wav", "A\\z~n.wav"}));
-    EXPECT_EQ(FClips->FKinds, QStringList({"wav", "wav"}));
+    EXPECT_EQ(Build(), QStringList({"A\\a.mp3", "A\\Intrn~n.wav", "A\\Intro.wav", "A\\z~n.wav"}));
+    EXPECT_EQ(FClips->FKinds, QStringList({"wav", "wav", "wav"}));
+}
+
+// A text beside its track, or a folder's "$.speak", is spoken only as that track's or folder's
+// text; any other text becomes a clip that is planned like a found file.
+TEST_F(Injection, EachSpeechTextIsSpokenOnce) {
+    MakeFiles({"A/01 Start.mp3"});
+    FDir.Write("src/A/01 Start.speak", "Chapter one");
+    FDir.Write("src/A/$.speak", "The folder");
+    FDir.Write("src/A/0 Intro.speak", "Welcome");
+    FProject->FSpeechFileType = 1;
+    FProject->FSpeakFoldersFromText = FProject->FSpeakTracksByName = FProject->FSpeakTracksFromText = true;
+    AddSpec({}, {});
+    EXPECT_EQ(Build(), QStringList({"A\\!A~t.wav", "A\\0 Intrn~n.wav", "A\\0 Intro.wav", "A\\01 Stars~n.wav",
+                                    "A\\01 Stars~t.wav", "A\\01 Start.mp3"}));
+    EXPECT_EQ(MadeFrom("A\\!A~t.wav"), "The folder");
+    EXPECT_EQ(MadeFrom("A\\0 Intrn~n.wav"), "0 Intro");
+    EXPECT_EQ(MadeFrom("A\\0 Intro.wav"), "Welcome");
+    EXPECT_EQ(MadeFrom("A\\01 Stars~t.wav"), "Chapter one");
+
+    // Rejected clips are named by the texts they speak, never by the speech cache.
+    FProject->FOnlyExts = "mp3";
+    FProject->FReportExts = "wav";
+    EXPECT_EQ(Build(), QStringList({"A\\01 Start.mp3"}));
+    EXPECT_TRUE(Reported("Left out " + Src("A/0 Intro.speak") + ": file type not accepted"));
+    EXPECT_TRUE(Reported("Left out " + Src("A/$.speak") + ": file type not accepted"));
+    EXPECT_TRUE(FProject->FChangeResultList.filter(FClips->TempDir()).isEmpty())
+        << FProject->FChangeResultList.join('\n').toStdString();
 }
 
 // A track's own speech text never takes the track's place, whichever the folder lists first.

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "EnvironmentGuard.h"
+#include "PlanFixture.h"
 #include "ProjectRules.h"
 #include "QelIniFiles.h"
 #include "QelTranslate.h"
@@ -172,6 +173,37 @@ TEST_F(RewriteRules, NamesWithoutRuleSetsRewriteNothing) {
     FProject.FSourceRewriteRules = "Set";
     FProject.UpdateRewriteRules();
     EXPECT_EQ(FProject.FSourceRewriteList, QStringList{"(.*)=x{{1}}"});
+}
+
+// A whole rebuild with a target rule that leaves some entries no path at all.
+class RewriteRebuild : public TPlanTest {
+protected:
+    void SetUp() override {
+        TPlanTest::SetUp();
+        SetProjectRules(&FRules);
+    }
+    void TearDown() override {
+        SetProjectRules(nullptr);
+        TPlanTest::TearDown();
+    }
+    TRuleSets FRules;
+};
+
+TEST_F(RewriteRebuild, AnEmptyResultLeavesTheEntryOutAndSaysWhy) {
+    MakeFiles({"Book/notes.txt", "Book/one.mp3"}, 10);
+    FRules.Sets["Drop"] = {"; notes go nowhere", R"(\.txt$=)"};
+    FProject->FTargetRewriteRules = "Drop";
+    AddSpec("Book", "Book");
+    EXPECT_EQ(Build(), QStringList({"", R"(Book\one.mp3)"}));
+    EXPECT_TRUE(FProject->SourceItem(0).Excluded);
+    EXPECT_FALSE(FProject->SourceItem(1).Omitted());
+    EXPECT_EQ(FProject->FExcludedCount, 1);
+    EXPECT_EQ(FProject->FExcludedSize, 10);
+    EXPECT_EQ(FProject->TargetFileCount(), 1);
+    EXPECT_TRUE(Reported("Left out " + Src("Book/notes.txt") +
+                         R"(: rule 2 turns its destination path )"
+                         R"(Book\notes.txt into an empty one)"))
+        << FProject->FChangeResultList.join('\n').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
@@ -25,6 +27,8 @@
 #include "OpenProjects.h"
 #include "ProjectFrame.h"
 #include "ProjectListFrame.h"
+#include "EnvironmentGuard.h"
+#include "QelApplication.h"
 #include "QelIniFiles.h"
 #include "QelTranslate.h"
 #include "ScriptedProjectHost.h"
@@ -329,10 +333,13 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     TProjectFrame* frame = form->ProjectList()->CreateProject(QStringLiteral("Only"), {}, {});
     const auto* newAction = form->findChild<QAction*>(QStringLiteral("NewProjectAction"));
     const auto* openAction = form->findChild<QAction*>(QStringLiteral("OpenProjectAction"));
+    const auto* addFolderButton =
+        form->DriveList()->findChild<QPushButton*>(QStringLiteral("AddFolderButton"));
     Trigger(*form, "FastVerifyModeAction");
     EXPECT_FALSE(newAction->isEnabled());
     EXPECT_FALSE(openAction->isEnabled());
     EXPECT_FALSE(form->DriveList()->AddFolderAction->isEnabled());
+    EXPECT_FALSE(addFolderButton->isEnabled()) << "the button follows its action";
 
     frame->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
     QCoreApplication::processEvents();
@@ -341,6 +348,7 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     EXPECT_TRUE(newAction->isEnabled());
     EXPECT_TRUE(openAction->isEnabled());
     EXPECT_TRUE(form->DriveList()->AddFolderAction->isEnabled());
+    EXPECT_TRUE(addFolderButton->isEnabled());
 }
 
 TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {
@@ -362,6 +370,41 @@ TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {
     EXPECT_EQ(log.count(QStringLiteral("Settings selected")), 2);
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Application Settings updated - Language: English;")));
     EXPECT_TRUE(log.last().contains(QStringLiteral("Hide Absent Drives: On")));
+}
+
+TEST_F(MainFormTest, ChangingTheLanguageRenamesWhatIsOnScreenAtOnce) {
+    const QString program = FTemp.File(QStringLiteral("program"));
+    QDir().mkpath(program);
+    ASSERT_TRUE(QFile::copy(ProgFilesDir() + QStringLiteral("/English.lng"),
+                            program + QStringLiteral("/English.lng")));
+    FTemp.Write(QStringLiteral("program/Pirate.lng"),
+                "[Objects]\n"
+                "ProjectListFrame1.ListLabelCount=Ships (%s)\n"
+                "DriveListFrame1.ListLabel=Ports\n"
+                "MainCopyForm.AddFolderAction=Add Port|Moor in a port\n");
+    const TEnvironmentGuard programDir("DNXCOPY_PROGRAM_DIR", program.toUtf8());
+    auto form = CreateForm();
+    form->ProjectList()->CreateProject(QStringLiteral("Only"), {}, {});
+    const auto* projects = form->ProjectList()->findChild<QLabel*>(QStringLiteral("ListLabel"));
+    const auto* drives = form->DriveList()->findChild<QLabel*>(QStringLiteral("ListLabel"));
+    const auto* addFolder = form->DriveList()->findChild<QPushButton*>(QStringLiteral("AddFolderButton"));
+    EXPECT_EQ(projects->text(), QStringLiteral("Projects (1)"));
+    EXPECT_EQ(drives->text(), QStringLiteral("Drives"));
+
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox*>(QStringLiteral("LanguageCombo"))
+            ->setCurrentText(QStringLiteral("Pirate"));
+        dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+    });
+    Trigger(*form, "SettingsAction");
+    EXPECT_EQ(CurrentLanguage(), QStringLiteral("Pirate"));
+    EXPECT_EQ(projects->text(), QStringLiteral("Ships (1)"));
+    EXPECT_EQ(drives->text(), QStringLiteral("Ports"));
+    EXPECT_EQ(addFolder->text(), QStringLiteral("Add Port"));
+    EXPECT_EQ(addFolder->toolTip(), QStringLiteral("Moor in a port"));
+    SetLanguage(QStringLiteral("English"), SettingsFile());
 }
 
 TEST_F(MainFormTest, DestinationRowsArriveAttachToPanelsAndShowTheirLogs) {

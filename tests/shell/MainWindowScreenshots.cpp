@@ -91,3 +91,20 @@ TEST_F(MainWindowScreenshots, TwoProjectsThreeFoldersInEachMode) {
     }
     form.SetStandardMode();
 }
+
+// The window as a newcomer first sees it: no project, no destination.
+TEST_F(MainWindowScreenshots, TheFirstScreen) {
+    const QString folder = qEnvironmentVariable("DNX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "DNX_SCREENSHOT_DIR is not set";
+    TMainCopyForm form(std::make_unique<TFakeDeviceEvents>(), FProjectHost, *FVolumes,
+                       QStringLiteral("0.1.0.0"));
+    form.show();
+    form.resize(1180, 720);
+    form.SetLogPanelHeight(150);
+    QCoreApplication::processEvents();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/main-window-first-screen.png");
+    EXPECT_TRUE(form.grab().toImage().save(file)) << file.toStdString();
+    EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+}

@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -8,9 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
+#include "EnvironmentGuard.h"
 #include "FakeVolumeServices.h"
 #include "MainFormLayout.h"
 #include "MainLog.h"
@@ -302,6 +305,59 @@ TEST_F(ProjectListTest, PanelDescribesItsProject) {
     EXPECT_FALSE(Action(frame, "EditAction")->isEnabled());
     frame->SetLoading(false);
     EXPECT_TRUE(Action(frame, "EditAction")->isEnabled());
+}
+
+// With no project open, the list offers what a newcomer can do: the actions of the menu panel,
+// the example project and the projects opened last.
+TEST_F(ProjectListTest, AnEmptyListOffersWhatToDo) {
+    const TEnvironmentGuard program("DNXCOPY_PROGRAM_DIR", FTemp.File(QStringLiteral("program")).toUtf8());
+    FTemp.Write(QStringLiteral("program/examples/Example.dnxcopy"),
+                "\xEF\xBB\xBF[VelmoCopy Project Options]\r\nProjectTitle=Example\r\n");
+    const QString tales = WriteProject(QStringLiteral("p/Tales.dnxcopy"), QStringLiteral("Tales"));
+    FList->UpdateLanguage();
+    FList->show();
+    const auto* welcome = FList->findChild<QWidget*>(QStringLiteral("WelcomePanel"));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    const auto button = [&](const char* name) {
+        return welcome->findChild<QAbstractButton*>(QLatin1String(name));
+    };
+    ASSERT_NE(button("WelcomeNewButton"), nullptr);
+    EXPECT_EQ(static_cast<QToolButton*>(button("WelcomeNewButton"))->defaultAction(),
+              FList->findChild<QAction*>(QStringLiteral("NewProjectAction")));
+    EXPECT_EQ(static_cast<QToolButton*>(button("WelcomeNewButton"))->menu(), FList->NewProjectMenu());
+    EXPECT_EQ(static_cast<QToolButton*>(button("WelcomeOpenButton"))->defaultAction(),
+              FList->findChild<QAction*>(QStringLiteral("OpenProjectAction")));
+    EXPECT_TRUE(welcome->findChildren<QAbstractButton*>(QStringLiteral("WelcomeRecentButton")).isEmpty());
+
+    button("WelcomeExampleButton")->click();
+    EXPECT_EQ(Titles(), QStringList{QStringLiteral("Example")});
+    EXPECT_FALSE(welcome->isVisible());
+
+    FList->Frames().first()->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
+    FList->OpenProjectFromFile(tales);
+    FList->Frames().last()->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FList->Frames().isEmpty());
+    EXPECT_TRUE(welcome->isVisible());
+    const QList<QAbstractButton*> recent =
+        welcome->findChildren<QAbstractButton*>(QStringLiteral("WelcomeRecentButton"));
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent[0]->toolTip(), tales) << "the one opened last comes first";
+    recent[0]->click();
+    EXPECT_EQ(Titles(), QStringList{QStringLiteral("Tales")});
+}
+
+TEST_F(ProjectListTest, TitlesShowAsWritten) {
+    const QString title = QStringLiteral("<b>Tales</b> &amp; more");
+    TProjectFrame* frame = FList->OpenProjectFromFile(WriteProject(QStringLiteral("t.dnxcopy"), title));
+    ASSERT_NE(frame, nullptr);
+    const auto* label = frame->findChild<QLabel*>(QStringLiteral("TitleLabel"));
+    EXPECT_EQ(label->text(), title);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), title);
 }
 
 TEST_F(ProjectListTest, ClosingAsksAboutChangesThenFreesThePanelLater) {

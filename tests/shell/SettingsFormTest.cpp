@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -75,6 +76,22 @@ TEST_F(SettingsDialog, ShowsTheSettingsAndStoresThemWhenConfirmed) {
     FormatLimiter().FinishAction();
     EXPECT_EQ(SettingsFile().ReadString(QStringLiteral("ProgramOptions"), QStringLiteral("Language"), {}),
               QStringLiteral("English"));
+}
+
+TEST_F(SettingsDialog, EveryTextFitsAtTheDefaultAndTheSmallestSize) {
+    TSettingsForm form;
+    form.show();
+    for (const QSize size : {form.size(), form.minimumSize()}) {
+        form.resize(size);
+        QApplication::processEvents();
+        for (const QWidget* widget : form.findChildren<QWidget*>()) {
+            if (qobject_cast<const QLabel*>(widget) == nullptr &&
+                qobject_cast<const QAbstractButton*>(widget) == nullptr)
+                continue;
+            EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
+                << widget->objectName().toStdString() << " at " << size.width() << "x" << size.height();
+        }
+    }
 }
 
 TEST_F(SettingsDialog, AnUnknownHashMethodSelectsNothingAndSurvivesStoring) {

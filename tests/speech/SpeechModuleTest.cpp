@@ -129,12 +129,17 @@ TEST_F(SpeechModule, SelectsVoicesByNameIgnoringCaseAndIgnoresUnknownOnes) {
     module.SetVoiceName("english (america)");
     EXPECT_EQ(module.GetVoiceName(), "English (America)");
     EXPECT_EQ(FEngine->FSelected, 3);
-    for (const QString& unknown : {QString("Klingon"), QString("English"), QString()})
+    for (const QString& unknown : {QString("Klingon"), QString("English")})
         module.SetVoiceName(unknown);
     module.SetVoiceIndex(5);
     module.SetVoiceIndex(-1);
     EXPECT_EQ(module.VoiceIndex(), 3);
     EXPECT_EQ(FEngine->FSelected, 3);
+    // A project that names no voice speaks with the default one, whichever was selected before.
+    module.SetVoiceName(QString());
+    EXPECT_EQ(module.DefaultVoiceName(), "English (Great Britain)");
+    EXPECT_EQ(module.GetVoiceName(), "English (Great Britain)");
+    EXPECT_EQ(FEngine->FSelected, 2);
 }
 
 TEST_F(SpeechModule, VoicesThatCannotBeListedGiveAWarningAndNoVoice) {

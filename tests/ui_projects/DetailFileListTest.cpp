@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTest>
 #include <QTextDocumentFragment>
 
 #include "DetailFileList.h"
@@ -210,7 +211,17 @@ TEST_F(DetailFrame, LinksActOnTheTableTheHintsAndExistingFilesOnly) {
     Click("file:///etc/passwd");
     EXPECT_EQ(FOpened, QList<QUrl>{QUrl::fromLocalFile(FExisting)});
 
-    emit FFrame.DetailInfo->highlighted(QUrl("@1"));
+    // The link the keyboard moves to is what a screen reader announces.
+    QTextCursor start(FFrame.DetailInfo->document());
+    FFrame.DetailInfo->setTextCursor(start);
+    QString focused;
+    for (int tab = 0; tab < 20 && focused != "@1"; ++tab) {
+        QTest::keyClick(FFrame.DetailInfo, Qt::Key_Tab);
+        QTextCursor first(FFrame.DetailInfo->document());
+        first.setPosition(FFrame.DetailInfo->textCursor().selectionStart() + 1);
+        focused = first.charFormat().anchorHref();
+    }
+    ASSERT_EQ(focused, "@1");
     EXPECT_EQ(FFrame.DetailInfo->accessibleName(), FormatMesg(1824, {"1.mp3"}));
 }
 
@@ -227,22 +238,43 @@ TEST_F(DetailFrame, FocusedLinkStaysClearOfTheViewsEdges) {
     FFrame.LoadProjectFileDetailList();
     QTextBrowser* view = FFrame.DetailInfo;
     const int height = view->viewport()->height();
-    // Puts the text cursor on block n, where keyboard navigation leaves it on a link.
-    const auto focusAt = [&](int block) {
-        QTextCursor cursor(view->document()->findBlockByNumber(block));
-        view->setTextCursor(cursor);
-        emit view->highlighted(QUrl("@1"));
+    // The first link from block n on, selected as the keyboard selects it.
+    const auto linkAt = [&](int block) {
+        for (QTextBlock b = view->document()->findBlockByNumber(block); b.isValid(); b = b.next())
+            for (auto f = b.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isAnchor()) {
+                    QTextCursor cursor(view->document());
+                    cursor.setPosition(f.fragment().position());
+                    cursor.setPosition(f.fragment().position() + f.fragment().length(),
+                                       QTextCursor::KeepAnchor);
+                    return std::make_pair(cursor, QUrl(f.fragment().charFormat().anchorHref()));
+                }
+        return std::make_pair(QTextCursor(), QUrl());
+    };
+    // From that link, the keyboard moves on to the next link (Tab) or back to the one before.
+    const auto focusFrom = [&](int block, bool next) {
+        const QTextCursor link = linkAt(block).first;
+        view->setTextCursor(link);
+        QTest::keyClick(view, Qt::Key_Tab, next ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_NE(view->textCursor().selectionStart(), link.selectionStart());
         return view->cursorRect(view->textCursor());
     };
-    view->verticalScrollBar()->setValue(0);
-    const QRect low = focusAt(view->document()->blockCount() / 2);
+    const QRect low = focusFrom(view->document()->blockCount() / 2, true);
     EXPECT_GT(view->verticalScrollBar()->value(), 0);
     EXPECT_LE(low.bottom(), height - 30);
     EXPECT_GE(low.bottom(), height - 31);
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    const QRect high = focusAt(view->document()->blockCount() / 4);
+    const QRect high = focusFrom(view->document()->blockCount() / 4, false);
     EXPECT_GE(high.top(), 15);
     EXPECT_LE(high.top(), 16);
+
+    // The mouse passing over links moves nothing, whether or not a link has the keyboard focus.
+    const int scrolled = view->verticalScrollBar()->value();
+    emit view->highlighted(linkAt(view->document()->blockCount() / 4 + 3).second);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    view->setTextCursor(QTextCursor(view->document()));
+    view->verticalScrollBar()->setValue(scrolled);
+    emit view->highlighted(linkAt(view->document()->blockCount() / 4 + 3).second);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QUrl>
 
 #include "EditorFixture.h"
@@ -28,6 +31,7 @@
 #include "QelIniFiles.h"
 #include "RadioGroup.h"
 #include "SpeechModule.h"
+#include "SpeechClips.h"
 #include "VelmoCopyDataMod.h"
 
 namespace {
@@ -193,6 +197,53 @@ TEST_F(ProjectEditor, CancelLeavesTheProjectAsItWas) {
     EXPECT_EQ(speech.GetVoiceName(), QStringLiteral("Alpha")) << "the voice tried goes back";
 }
 
+// The first voice of the list is not the interface language's; the engine notes the voice of
+// every clip it renders.
+TEST_F(ProjectEditor, ClipsAreInTheVoiceTheEditorShows) {
+    MakeAlbum(2);
+    auto engine = std::make_unique<TFakeSpeechEngine>();
+    TFakeSpeechEngine& voices = *engine;
+    engine->FVoices = {{QStringLiteral("Afrikaans"), {{QStringLiteral("af"), 5}}},
+                       {QStringLiteral("English"), {{QStringLiteral("en"), 5}}}};
+    TSpeechDataModule speech(std::move(engine),
+                             {FSources.File(QStringLiteral("clips")), {QStringLiteral("en")}, {}});
+    SetSpeechClips(&speech);
+    TVelmoProject project(QStringLiteral("Voices"));
+    project.AddFileSpec(FSources.File(QStringLiteral("album")), QStringLiteral("Album"), QString());
+    project.FSpeakTracksByName = true;
+    project.FSpeechFileType = 1;
+    // Another project's plan left its voice selected.
+    speech.SetVoiceName(QStringLiteral("Afrikaans"));
+    project.UpdateSourceList();
+    EXPECT_EQ(voices.FRenderedVoices, QList<int>({1, 1})) << "a project without a voice speaks the default";
+
+    TProjectFormServices services;
+    services.Speech = &speech;
+    {
+        TProjectForm form(services);
+        form.EditProject(project);
+        auto* list = Find<QListWidget>(form, "VoiceListBox");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("English"));
+        list->setCurrentRow(0);
+        voices.FRendered.clear();
+        voices.FRenderedVoices.clear();
+        form.accept();
+    }
+    EXPECT_EQ(project.FVoiceName, QStringLiteral("Afrikaans"));
+    EXPECT_EQ(voices.FRendered.size(), 2);
+    EXPECT_EQ(voices.FRenderedVoices, QList<int>({0, 0})) << "OK remakes the project's clips in its voice";
+    SetSpeechClips(nullptr);
+}
+
+TEST_F(ProjectEditor, SpeechCaptionsNameTheTextFilesThePlanReads) {
+    TProjectForm form;
+    EXPECT_TRUE(
+        Find<QCheckBox>(form, "SpeakFoldersFromTextBox")->text().endsWith(QStringLiteral(" ($.speak)")));
+    EXPECT_TRUE(
+        Find<QCheckBox>(form, "SpeakTracksFromTextBox")->text().endsWith(QStringLiteral(" (<track>.speak)")));
+}
+
 TEST_F(ProjectEditor, OkStoresTheControlsIntoTheProject) {
     MakeAlbum(2);
     TVelmoProject project(QStringLiteral("Before"));
@@ -310,6 +361,53 @@ TEST_F(ProjectEditor, TypingFileTypesPlansOnceWhenTheEditIsLeft) {
     QTest::keyClick(types, Qt::Key_Return);
     EXPECT_EQ(form.TempProject().FOnlyExts, QStringLiteral("mp3"));
     EXPECT_EQ(form.TempProject().FSourceFileCount, 2);
+}
+
+// All nine tabs, bold as the plan may make them, are whole on the bar without scroll arrows.
+TEST_F(ProjectEditor, EveryTabIsReadableAtTheDefaultAndTheSmallestSize) {
+    TVelmoProject project(QStringLiteral("Tabs"));
+    TProjectForm form;
+    form.EditProject(project);
+    form.show();
+    auto* tabs = Find<TEditorPageControl>(form, "PageControl1");
+    TEditorTabBar* bar = tabs->Bar();
+    QFont bold = bar->font();
+    bold.setBold(true);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setTabVisible(i, true);
+        bar->SetTabStyle(i, true, {});
+    }
+    for (const QSize size : {form.size(), form.minimumSize()}) {
+        form.resize(size);
+        QApplication::processEvents();
+        const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << tabs->tabText(i).toStdString() << " at " << where;
+            EXPECT_GE(tab.width(), QFontMetrics(bold).horizontalAdvance(tabs->tabText(i).remove(u'&')) + 8)
+                << tabs->tabText(i).toStdString() << " at " << where;
+        }
+    }
+}
+
+// The tree opens on the project's source folder even where many folders come before it.
+TEST_F(ProjectEditor, TheFolderTreeOpensOnTheSourceFolder) {
+    for (int i = 0; i < 60; ++i)
+        QDir().mkpath(FSources.File(QStringLiteral("deep/a%1").arg(i, 2, 10, QChar(u'0'))));
+    FSources.Write(QStringLiteral("deep/z/Book/01.mp3"), "audio");
+    TVelmoProject project(QStringLiteral("Tree"));
+    project.AddFileSpec(FSources.File(QStringLiteral("deep/z/Book")), QStringLiteral("Book"), QString());
+    TProjectForm form;
+    form.EditProject(project);
+    form.show();
+    auto* tree = Find<QTreeView>(form, "ShellTreeView1");
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    // The folders load in the background, and every folder loaded may move the rows.
+    QTest::qWait(500);
+    EXPECT_EQ(model->filePath(tree->currentIndex()), FSources.File(QStringLiteral("deep/z/Book")));
+    const QRect row = tree->visualRect(tree->currentIndex());
+    EXPECT_TRUE(row.top() >= 0 && row.bottom() < tree->viewport()->height())
+        << "row at " << row.y() << " of " << tree->viewport()->height();
 }
 
 TEST_F(ProjectEditor, TheLayoutIsStoredOnClosingAndComesBackInsideTheScreen) {

@@ -16,6 +16,7 @@
 #include "DriveFrame.h"
 #include "DriveFrameView.h"
 #include "DriveList.h"
+#include "QelTranslate.h"
 #include "QelTranslateUi.h"
 #include "VelmoConst.h"
 
@@ -125,11 +126,19 @@ void TDriveListFrame::CreateComponents() {
     connect(ShowMainLogAction, &QAction::triggered, this, &TDriveListFrame::ShowMainLogRequested);
     connect(SortByStateAction, &QAction::toggled, FList, &TDriveList::SortByStateActionClick);
 
+    // A button shows its action as it is now: its caption in the language chosen, and disabled
+    // where the mode leaves the action nothing to do.
     const auto button = [this, menu](const QString& name, QAction* a) {
-        auto* b = new QPushButton(a->text(), MenuPanel);
+        auto* b = new QPushButton(MenuPanel);
         b->setObjectName(name);
-        b->setToolTip(a->toolTip());
         b->setFixedSize(105, 25);
+        const auto follow = [a, b] {
+            b->setText(a->text());
+            b->setToolTip(a->toolTip());
+            b->setEnabled(a->isEnabled());
+        };
+        follow();
+        connect(a, &QAction::changed, b, follow);
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         menu->addWidget(b);
         return b;
@@ -158,6 +167,11 @@ void TDriveListFrame::CreateComponents() {
     FRowsLayout = new QVBoxLayout(FRowsHost);
     FRowsLayout->setContentsMargins(0, 0, 0, 0);
     FRowsLayout->setSpacing(1);
+    EmptyHint = new QLabel(FRowsHost);
+    EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    EmptyHint->setWordWrap(true);
+    EmptyHint->setMargin(10);
+    FRowsLayout->addWidget(EmptyHint);
     FRowsLayout->addStretch(1);
     ScrollBox1->setWidget(FRowsHost);
     outer->addWidget(ScrollBox1, 1);
@@ -195,6 +209,9 @@ void TDriveListFrame::ArrangeViews() {
 
 void TDriveListFrame::UpdateCaption() {
     ListLabel->setText(FList->CaptionText());
+    // Until the first destination comes, the pane says how one comes.
+    EmptyHint->setText(GetMesg(1846));
+    EmptyHint->setVisible(FList->Frames().empty());
     DriveStateSummaryInfo->setHtml(FList->SummaryHtml());
     DetachAllAction->setEnabled(FList->DetachAllEnabled());
     CloseAllAction->setEnabled(FList->CloseAllEnabled());

@@ -64,6 +64,7 @@ private:
     std::map<const TDriveFrame*, TDriveFrameView*> FViews;
     QFrame* MenuPanel;
     QLabel* ListLabel;
+    QLabel* EmptyHint;
     QTextBrowser* DriveStateSummaryInfo;
     QPushButton* AddFolderButton;
     QPushButton* RefreshButton;

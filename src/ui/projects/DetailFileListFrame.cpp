@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -26,7 +27,7 @@ TDetailFileListFrame::TDetailFileListFrame(QWidget* parent, std::function<void(c
     : QWidget(parent),
       FOpener(opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("DetailsSheet"));
-    DetailInfo = new QTextBrowser(this);
+    DetailInfo = new TDetailInfoView(this);
     DetailInfo->setObjectName(QStringLiteral("DetailInfo"));
     DetailInfo->setOpenLinks(false);
     CollapseAllButton =
@@ -46,8 +47,7 @@ TDetailFileListFrame::TDetailFileListFrame(QWidget* parent, std::function<void(c
     layout->addLayout(buttons);
 
     connect(DetailInfo, &QTextBrowser::anchorClicked, this, &TDetailFileListFrame::DetailInfoHotSpotClick);
-    connect(DetailInfo, qOverload<const QUrl&>(&QTextBrowser::highlighted), this,
-            &TDetailFileListFrame::DetailInfoEnter);
+    connect(DetailInfo, &TDetailInfoView::LinkFocused, this, &TDetailFileListFrame::DetailInfoEnter);
     connect(CollapseAllButton, &QPushButton::clicked, this,
             [this] { ChangeShownFolders([this] { FList.CollapseAll(); }); });
     connect(ShowFoldersButton, &QPushButton::clicked, this,
@@ -130,6 +130,20 @@ void TDetailFileListFrame::DetailInfoEnter(const QUrl& url) {
             QelHintModule()->HideBalloonHint();
     }
     KeepFocusedLinkInView();
+}
+
+// Keyboard navigation selects the link it moves to.
+bool TDetailInfoView::focusNextPrevChild(bool next) {
+    if (!QTextBrowser::focusNextPrevChild(next))
+        return false;
+    const QTextCursor focus = textCursor();
+    if (focus.hasSelection()) {
+        QTextCursor first(document());
+        first.setPosition(focus.selectionStart() + 1);
+        if (first.charFormat().isAnchor())
+            emit LinkFocused(QUrl(first.charFormat().anchorHref()));
+    }
+    return true;
 }
 
 // The focused link is the text cursor's selection; it stays 15 pixels below the top and 30

@@ -2,14 +2,28 @@
 
 #include <functional>
 
+#include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
 
 #include "DetailFileList.h"
 
 class QPushButton;
-class QTextBrowser;
 class TVelmoProject;
+
+// The detail list's view: tells which link the keyboard has just moved to (the view's own
+// highlighted signal reports only the mouse passing over links). GUI thread only.
+class TDetailInfoView : public QTextBrowser {
+    Q_OBJECT
+public:
+    using QTextBrowser::QTextBrowser;
+
+signals:
+    void LinkFocused(const QUrl& url);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
 
 // The "Detail file list" page of the project editor: the table of TDetailFileList in a
 // QTextBrowser with the four buttons under it. Links expand and collapse folders, show failure
@@ -35,7 +49,7 @@ public:
     TDetailFileList& List() { return FList; }
 
     bool ProjectHasChanged = true;
-    QTextBrowser* DetailInfo;
+    TDetailInfoView* DetailInfo;
     QPushButton* CollapseAllButton;
     QPushButton* ShowFoldersButton;
     QPushButton* ShowErrorsButton;

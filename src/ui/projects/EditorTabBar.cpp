@@ -3,9 +3,19 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
+namespace {
+
+// Space on each side of a caption; the label is drawn here, not by the style, whose own margins
+// would leave the nine tabs too wide for the smallest window.
+constexpr int TextMargin = 6;
+constexpr int TabHeight = 32;
+
+} // namespace
+
 TEditorTabBar::TEditorTabBar(QWidget* parent) : QTabBar(parent) {
     setObjectName(QStringLiteral("EditorTabBar"));
-    setExpanding(false);
+    // Tabs share the room there is; none is narrower than its caption in bold.
+    setExpanding(true);
     setElideMode(Qt::ElideNone);
 }
 
@@ -15,11 +25,17 @@ void TEditorTabBar::SetTabStyle(int index, bool bold, const QColor& colour) {
     update();
 }
 
+// Measured in bold whether the tab is bold now or not, so that no tab changes its width with the
+// plan.
 QSize TEditorTabBar::tabSizeHint(int index) const {
     QFont bold = font();
     bold.setBold(true);
-    const int text = QFontMetrics(bold).horizontalAdvance(tabText(index)) + 32;
-    return {std::max(108, text), 32};
+    const QString caption = QString(tabText(index)).remove(u'&');
+    return {QFontMetrics(bold).horizontalAdvance(caption) + 2 * TextMargin, TabHeight};
+}
+
+QSize TEditorTabBar::minimumTabSizeHint(int index) const {
+    return tabSizeHint(index);
 }
 
 void TEditorTabBar::paintEvent(QPaintEvent*) {
@@ -33,7 +49,8 @@ void TEditorTabBar::paintEvent(QPaintEvent*) {
         QFont font = painter.font();
         font.setBold(FBold.value(i));
         painter.setFont(font);
-        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+        painter.drawItemText(option.rect, Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
+                             isTabEnabled(i), option.text, foregroundRole());
     }
 }
 

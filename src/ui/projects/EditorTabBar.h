@@ -4,8 +4,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-// The editor's tab bar: tabs of a fixed size (108 by 32) whose captions may be bold and
-// coloured, the colours summarising the plan. GUI thread only.
+// The editor's tab bar: tabs 32 high, each as wide as its caption in bold and together as wide as
+// the bar; captions may be bold and coloured, the colours summarising the plan. GUI thread only.
 class TEditorTabBar : public QTabBar {
     Q_OBJECT
 public:
@@ -16,6 +16,7 @@ public:
 
 protected:
     QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

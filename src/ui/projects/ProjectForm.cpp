@@ -203,8 +203,16 @@ void TProjectForm::ConnectHandlers() {
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 const QString folder = FolderModel->filePath(current);
+                if (folder != FTreeFolder)
+                    FTreeFolder.clear();
                 ShellListView1->setRootIndex(FileModel->setRootPath(folder));
             });
+    // Folders load and sort in the background; each one above the current folder moves it down.
+    // The view takes the new rows first.
+    connect(FolderModel, &QFileSystemModel::layoutChanged, this, &TProjectForm::KeepTreeFolderInView,
+            Qt::QueuedConnection);
+    connect(FolderModel, &QFileSystemModel::rowsInserted, this, &TProjectForm::KeepTreeFolderInView,
+            Qt::QueuedConnection);
     for (QWidget* source : {static_cast<QWidget*>(ShellTreeView1), static_cast<QWidget*>(ShellListView1),
                             static_cast<QWidget*>(StringGrid1)})
         source->installEventFilter(this);
@@ -285,9 +293,15 @@ void TProjectForm::ShowFolderInTree(const QString& folder) {
     const QModelIndex index = FolderModel->index(path);
     if (!index.isValid())
         return;
+    FTreeFolder = path;
     ShellTreeView1->setCurrentIndex(index);
-    ShellTreeView1->scrollTo(index);
+    KeepTreeFolderInView();
     ShellListView1->setRootIndex(FileModel->setRootPath(path));
+}
+
+void TProjectForm::KeepTreeFolderInView() {
+    if (!FTreeFolder.isEmpty())
+        ShellTreeView1->scrollTo(ShellTreeView1->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TProjectForm::LoadProjectControls(TVelmoProject& project) {
@@ -317,8 +331,9 @@ void TProjectForm::LoadProjectControls(TVelmoProject& project) {
     SpeakTracksByNameBox->setChecked(project.FSpeakTracksByName);
     SpeakTracksFromTextBox->setChecked(project.FSpeakTracksFromText);
     SpeechFileTypeGroup->SetItemIndex(project.FSpeechFileType);
-    // The first voice stands in for a missing one; it reaches the project only when stored.
-    const QList<QListWidgetItem*> voices = VoiceListBox->findItems(project.FVoiceName, Qt::MatchFixedString);
+    // The voice the clips are made with; it reaches the project when stored.
+    const QList<QListWidgetItem*> voices =
+        VoiceListBox->findItems(VoiceUsedBy(project), Qt::MatchFixedString);
     if (!voices.isEmpty())
         VoiceListBox->setCurrentItem(voices.first());
     else if (VoiceListBox->count() > 0)
@@ -397,7 +412,7 @@ void TProjectForm::StoreProjectControls(TVelmoProject& project, bool recalculate
     project.FSpeakTracksFromText = SpeakTracksFromTextBox->isChecked();
     project.FSpeechFileType = std::max(0, SpeechFileTypeGroup->ItemIndex());
     if (const QListWidgetItem* voice = VoiceListBox->currentItem()) {
-        if (recalculateSpeech && !project.FVoiceName.isEmpty() && voice->text() != project.FVoiceName)
+        if (recalculateSpeech && voice->text().compare(VoiceUsedBy(project), Qt::CaseInsensitive) != 0)
             project.FVoiceChangeTime = Now();
         project.FVoiceName = voice->text();
     }
@@ -445,6 +460,14 @@ void TProjectForm::StoreProjectControls(TVelmoProject& project, bool recalculate
 
     StoreProjectFilesControls(project);
     project.LastUsedPage = PageControl1->currentIndex();
+}
+
+// A name the speech module does not know, or none, leaves its default voice speaking.
+QString TProjectForm::VoiceUsedBy(const TVelmoProject& project) const {
+    if (FServices.Speech == nullptr ||
+        FServices.Speech->VoiceList().contains(project.FVoiceName, Qt::CaseInsensitive))
+        return project.FVoiceName;
+    return FServices.Speech->DefaultVoiceName();
 }
 
 void TProjectForm::StoreProjectFilesControls(TVelmoProject& project) {
@@ -928,6 +951,8 @@ void TProjectForm::showEvent(QShowEvent* event) {
         FGeometryRestored = true;
         RestoreGeometry();
     }
+    // Scrolling before the tree had its size left the folder out of sight.
+    KeepTreeFolderInView();
 }
 
 void TProjectForm::resizeEvent(QResizeEvent* event) {
@@ -995,8 +1020,9 @@ void TProjectForm::done(int result) {
         FServices.Speech->SetVoiceName(FVoiceAtStart);
     if (FProject != nullptr) {
         if (result == QDialog::Accepted) {
+            // A voice chosen here remakes the project's own clips, not only the scratch ones.
             try {
-                StoreProjectControls(*FProject, false);
+                StoreProjectControls(*FProject, true);
             } catch (const std::exception& error) {
                 ReportStoreError(error);
                 return;

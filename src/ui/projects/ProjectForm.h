@@ -84,6 +84,7 @@ public:
     void RemoveFileSpec(int row);
     void SwapFileSpec(int i, int j);
     void MoveFileSpec(int i, int j);
+    void KeepTreeFolderInView();
     void ShowFolderInTree(const QString& folder);
 
     // Whether the volume label as typed would be changed by storing it.
@@ -112,6 +113,7 @@ private:
     void UpdateCaption(const TVelmoProject& project);
     QString FolderToShow(const TVelmoProject& project);
     void StoreProjectFolders(TVelmoProject& project);
+    QString VoiceUsedBy(const TVelmoProject& project) const;
     void StoreProjectFilesControls(TVelmoProject& project);
     void UpdateSourceList(TVelmoProject& project);
     void LoadTargetDeviceList(const QString& keep);
@@ -156,6 +158,9 @@ private:
     int FTargetStructIndex = -1;
     QPointer<QWidget> FLastSelectedControl;
     bool FGeometryRestored = false;
+    // The folder the tree was asked to show, kept in view while the tree loads around it, until
+    // another folder becomes current.
+    QString FTreeFolder;
     bool FVolumeLabelWarning = false;
     QTimer FTypingTimer;
     QString FEnabledOptions;

@@ -336,11 +336,11 @@ QWidget* TProjectForm::CreateSpeechSheet() {
         Radio(QStringLiteral("SpeakAllFoldersByNameRadio"), QStringLiteral("In all folders"));
     SpeakTrackFoldersByNameRadio =
         Radio(QStringLiteral("SpeakTrackFoldersByNameRadio"), QStringLiteral("Only in folders with tracks"));
-    SpeakFoldersFromTextBox = Box(QStringLiteral("SpeakFoldersFromTextBox"),
-                                  QStringLiteral("Speak folder text files (folder.txt)"));
+    SpeakFoldersFromTextBox =
+        Box(QStringLiteral("SpeakFoldersFromTextBox"), QStringLiteral("Speak folder text files ($.speak)"));
     SpeakTracksByNameBox = Box(QStringLiteral("SpeakTracksByNameBox"), QStringLiteral("Speak track names"));
-    SpeakTracksFromTextBox =
-        Box(QStringLiteral("SpeakTracksFromTextBox"), QStringLiteral("Speak track text files (track.txt)"));
+    SpeakTracksFromTextBox = Box(QStringLiteral("SpeakTracksFromTextBox"),
+                                 QStringLiteral("Speak track text files (<track>.speak)"));
     SpeechFileTypeGroup =
         new TRadioGroup(QStringLiteral("SpeechFileTypeGroup"), QStringLiteral("Speech file type"),
                         {QStringLiteral("MP3"), QStringLiteral("WAV")});
