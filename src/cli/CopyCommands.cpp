@@ -165,7 +165,7 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
             images.push_back(AttachImage(destination, BlankImageFileSystem(*project)));
         } catch (const EOSError& e) {
             ErrorLine(QString::fromUtf8(e.what()));
-            return ExitFailed;
+            return ExitUsage;
         }
         paths << images.back()->MountPoint();
     }

@@ -294,37 +294,36 @@ int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
     }
 }
 
-// Labels are written by the host's volume tools, which the job cannot reach yet.
 // Best effort, and only on a whole volume that is not the system's: a folder destination would
-// otherwise rename the volume it lives on.
-// Best effort: a label that could not be written is logged and the job goes on, unless the volume
-// did not come back from being relabelled.
+// otherwise rename the volume it lives on. A label that could not be written is logged and the job
+// goes on, unless the volume did not come back from being relabelled.
 void TDriveCopyThread::WriteVolumeLabel() {
     if (!FVolumes || HostPathKind(*FVolumes, DrivePath) != pkDriveRoot || FVolumes->IsSystemVolume(DrivePath))
         return;
     const QString label = CleanVolumeLabel(FProject->FDriveVolume, FActualFileSystem, true);
     int error = FVolumes->SetVolumeLabel(DrivePath, label);
+    bool back = true;
     // Some file systems take a new label only while they are not mounted.
-    const std::optional<TPathLocation> location = FVolumes->Locate(DrivePath);
-    if (error == ENOTSUP && FFormatRunner && location) {
-        const QString device = location->Volume.Source;
-        error = UnmountOwnVolume(device);
-        if (error == 0) {
-            error = FFormatRunner->Label(device, label);
-            if (!RemountOwnVolume(device)) {
-                LogDevice(QStringLiteral("Volume label \"") + label + u'"', error, false);
-                LogMain(QStringLiteral("Drive ") + DrivePath +
-                            QStringLiteral(" could not be mounted again after its label was written"),
-                        -1);
-                SetError(ENODEV);
-                return;
+    if (error == ENOTSUP && FFormatRunner) {
+        if (const std::optional<TPathLocation> location = FVolumes->Locate(DrivePath)) {
+            const QString device = location->Volume.Source;
+            error = UnmountOwnVolume(device);
+            if (error == 0) {
+                error = FFormatRunner->Label(device, label);
+                back = RemountOwnVolume(device);
             }
         }
     }
-    if (error == 0) {
+    if (error == 0 && back) {
         const std::optional<TVolumeInformation> written = FVolumes->VolumeInformation(DrivePath);
         if (!written || written->Label != label)
             error = EIO;
     }
     LogDevice(QStringLiteral("Volume label \"") + label + u'"', error, false);
+    if (!back) {
+        LogMain(QStringLiteral("Drive ") + DrivePath +
+                    QStringLiteral(" could not be mounted again after its label was written"),
+                -1);
+        SetError(ENODEV);
+    }
 }

@@ -348,7 +348,29 @@ bool TDriveCopyThread::DropMediumCaches() {
         return true;
     const TMediumAccess access = FVolumes->DropMediumCaches(DrivePath);
     LogDevice(QStringLiteral("Read back from the medium: ") + access.Way, access.Error, false);
-    return access.Error == 0;
+    if (access.Error == 0)
+        return true;
+    // Without the right to drop a device's buffers, a stick's file system is taken off and mounted
+    // again: the system lets go of everything it cached of the device once nothing holds it.
+    const std::optional<TPathLocation> location = FVolumes->Locate(DrivePath);
+    if (!FFormatRunner || !location || !IsFormattable(*FVolumes, DrivePath))
+        return false;
+    const QString device = location->Volume.Source;
+    if (const int error = UnmountOwnVolume(device)) {
+        LogDevice(QStringLiteral("Read back from the medium: unmounting ") + device, error, false);
+        return false;
+    }
+    if (!RemountOwnVolume(device)) {
+        LogMain(QStringLiteral("Drive ") + DrivePath +
+                    QStringLiteral(" could not be mounted again to be read back"),
+                -1);
+        SetError(ENODEV);
+        return false;
+    }
+    LogDevice(QStringLiteral("Read back from the medium: ") + device +
+                  QStringLiteral(" unmounted and mounted again"),
+              0, false);
+    return true;
 }
 
 std::unique_ptr<TSourceHashAhead> TDriveCopyThread::HashSourcesAhead() {

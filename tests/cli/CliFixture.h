@@ -73,6 +73,14 @@ protected:
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }
 
+    // The state the final table of copy or verify gives a destination.
+    static QString TableState(const TRun& r, const QString& dest) {
+        for (const QString& line : QString::fromUtf8(r.Out).split('\n'))
+            if (line.startsWith(dest + ' '))
+                return line.mid(dest.size()).simplified().section(' ', 0, 0);
+        return {};
+    }
+
     static QByteArray Lines(const QList<QByteArray>& lines) {
         QByteArray text;
         for (const QByteArray& l : lines)

@@ -34,14 +34,6 @@ protected:
                                  "src/Songs/*.mp3 | Songs\\\r\n";
         return FDir.Write("Tales.dnxcopy", lines);
     }
-
-    // The state the final table gives a destination.
-    static QString TableState(const TRun& r, const QString& dest) {
-        for (const QString& line : QString::fromUtf8(r.Out).split('\n'))
-            if (line.startsWith(dest + ' '))
-                return line.mid(dest.size()).simplified().section(' ', 0, 0);
-        return {};
-    }
 };
 
 TEST_F(CopyCli, CopyThenVerifyOntoThreeFoldersEndsComplete) {

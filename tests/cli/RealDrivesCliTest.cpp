@@ -34,13 +34,6 @@ protected:
                                               "OnlyExts=mp3\r\nVerifyFileMD5=3\r\nInitializeDrive=0\r\n\r\n"
                                               "[VelmoCopy Project Files]\r\nsrc/Book/*.* | Book\\\r\n");
     }
-
-    static QString TableState(const TRun& r, const QString& dest) {
-        for (const QString& line : QString::fromUtf8(r.Out).split('\n'))
-            if (line.startsWith(dest + ' '))
-                return line.mid(dest.size()).simplified().section(' ', 0, 0);
-        return {};
-    }
 };
 
 // A block changed on the medium after the copy is found, whatever the file system's driver
@@ -179,9 +172,40 @@ TEST_F(RealDrivesCli, BlankImageBecomesAFormattedLabelledCopy) {
     // An image without a file system is refused when the project asks for no format.
     const TRun refused = Run({"verify", "--log", FDir.File("refused.log"), FProject,
                               FDir.Write("empty.img", QByteArray(1 << 20, '\0'))});
-    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ExitCode, 2);
     EXPECT_TRUE(refused.Err.contains("holds no file system, and the project asks for no format"))
         << refused.Err.toStdString();
+}
+
+// A stick pulled out while its job copies ends Failed, with the reason and the log kept, never as
+// an empty slot; the tool says so in its exit code.
+TEST_F(RealDrivesCli, StickPulledDuringTheCopyEndsFailed) {
+    for (int i = 0; i < 40; ++i)
+        FDir.Write(QString("src/Book/Part %1.mp3").arg(i, 2, 10, QChar('0')),
+                   QByteArray(1 << 20, char('a' + i % 26)));
+    TServiceImage stick;
+    ASSERT_EQ(stick.Make("ext4", "PULLED", 128), QString());
+    ASSERT_EQ(stick.Attach(), QString());
+    ASSERT_EQ(stick.Mount(), QString());
+    const QString mountPoint = stick.MountPoint();
+
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
+    env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
+    tool.setProcessEnvironment(env);
+    tool.start(DNX_CLI_PATH, {"copy", "--log", FDir.File("copy.log"), FProject, mountPoint});
+    QByteArray out;
+    while (!out.contains("Copy \"") && tool.waitForReadyRead(30000))
+        out += tool.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Copy \"")) << out.toStdString();
+    ASSERT_EQ(stick.Pull(), QString());
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    out += tool.readAllStandardOutput();
+    const TRun run{tool.exitCode(), out, tool.readAllStandardError()};
+    EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
+    EXPECT_EQ(TableState(run, mountPoint), "Failed") << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("removed during ")) << run.Out.toStdString();
 }
 
 } // namespace

@@ -93,10 +93,11 @@ protected:
 
 TEST_F(TerminalCli, CopyShowsProgressAndCtrlCPrintsOneWholeLine) {
     QRandomGenerator random(7);
-    for (int i = 0; i < 60; ++i) {
+    // Enough to be still running when the Ctrl-C comes, on a busy machine too.
+    for (int i = 0; i < 200; ++i) {
         QByteArray bytes(1 << 20, Qt::Uninitialized);
         random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-        FDir.Write(QString("src/Part %1.mp3").arg(i, 2, 10, QChar('0')), bytes);
+        FDir.Write(QString("src/Part %1.mp3").arg(i, 3, 10, QChar('0')), bytes);
     }
     const QString project = FDir.Write(
         "Big.dnxcopy", Bom + "[VelmoCopy Project Options]\r\nProjectTitle=Big\r\nVerifyFileMD5=3\r\n"
@@ -107,7 +108,7 @@ TEST_F(TerminalCli, CopyShowsProgressAndCtrlCPrintsOneWholeLine) {
     QProcess p;
     Start(p, {"copy", project, FDir.File("dest")});
     QByteArray seen;
-    ASSERT_TRUE(ReadUntil(p, seen, "Copying 1 destination, 60 files (60MB) each: ")) << seen.toStdString();
+    ASSERT_TRUE(ReadUntil(p, seen, "Copying 1 destination, 200 files (200MB) each: ")) << seen.toStdString();
     ASSERT_EQ(::write(FMaster, "\x03", 1), 1);
     ReadUntil(p, seen, "Cancelled");
     ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(60000));

@@ -244,8 +244,15 @@ QString TServiceImage::Mount() {
     const TToolRun run =
         Spawn(QStringLiteral("udisksctl"), {QStringLiteral("mount"), QStringLiteral("--no-user-interaction"),
                                             QStringLiteral("-b"), FDevice});
-    if (!run.Failure.isEmpty())
-        return run.Failure;
+    if (!run.Failure.isEmpty()) {
+        // Something watching for sticks (the program's device events in another test) may have
+        // mounted it first.
+        const QStringList points = MountPointsOf(FDevice);
+        if (points.isEmpty())
+            return run.Failure;
+        FMountPoint = points.first();
+        return {};
+    }
     // "Mounted /dev/loop3 at /media/root/LABEL"
     FMountPoint = QString::fromLocal8Bit(run.Output).trimmed().section(QStringLiteral(" at "), -1);
     if (FMountPoint.endsWith(u'.'))

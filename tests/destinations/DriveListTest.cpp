@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QMimeData>
 
 #include "DestinationFixture.h"
@@ -200,6 +201,40 @@ TEST_F(DriveListTest, VolumeNoticesNameTheDeviceAndItsFacts) {
     const QString folder = Folder("plain").chopped(1);
     EXPECT_EQ(VolumeNoticeText(*FList, folder, true), folder + ": volume inserted");
     EXPECT_EQ(VolumeNoticeText(*FList, folder, false), folder + ": volume removed");
+}
+
+// A row's own job takes its stick off to format it, and the service mounts it again in another
+// folder: neither notice is a stick pulled or a new one. The row goes with its volume, and the
+// job completes there.
+TEST_F(DriveListTest, FormattingRowFollowsItsVolumeToItsNewFolder) {
+    TFakeFormatRunner formats;
+    FHost.Formats = &formats;
+    const auto book = MakeBook();
+    book->FInitializeDrive = 3;
+    const QString stick = Stick("e", 8'000'000'000);
+    const QString moved = FDir.File("moved");
+    formats.MountAt = moved;
+    // What the service does on the job's mount: the volume leaves its folder for another, and
+    // the window hears of both.
+    formats.OnMount = [this, stick, moved, volume = *FLastStick]() mutable {
+        FHost.Volumes.Unmount(stick.chopped(1));
+        ASSERT_TRUE(QDir().rename(stick.chopped(1), moved));
+        volume.Mount.MountPoint = moved;
+        FHost.Volumes.Mount(volume);
+        QMetaObject::invokeMethod(FList.get(), [this, stick, moved] {
+            FList->RemoveFrames({stick.chopped(1)});
+            FList->InitFrames({moved});
+        });
+    };
+    TDriveFrame* row = AttachedRow(stick, book);
+    row->StartCopy(-1);
+    WaitIdle(row);
+    ASSERT_EQ(FList->Frames().size(), 1u) << "the remounted stick got a row of its own";
+    EXPECT_EQ(FList->Frames().front(), row);
+    EXPECT_EQ(row->DriveState(), dsComplete) << row->DeviceLog().join('\n').toStdString();
+    EXPECT_EQ(row->Drive(), moved + '/');
+    EXPECT_FALSE(row->OwnRemount());
+    EXPECT_TRUE(Holds(moved + '/', "Book/02 Two.mp3"));
 }
 
 TEST_F(DriveListTest, SummaryCountsStatesAndSortingFollowsThem) {

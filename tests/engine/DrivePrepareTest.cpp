@@ -534,21 +534,40 @@ TEST_F(DrivePrepareTest, VolumeLabelAfterTheCopy) {
 
 } // namespace
 
-// A read-back that may have come from the host's caches is never called an exact copy.
+// A read-back that may have come from the host's caches is never called an exact copy. Where the
+// device's buffers cannot be dropped, the stick is mounted again instead, where that can be done.
 TEST_F(DrivePrepareTest, VerifyThatCannotReachTheMediumIsNotComplete) {
+    const QString dropped = "Read back from the medium: caches of /dev/sdz1 dropped";
     const struct {
+        const char* Name;
         int DropError;
+        bool Runner;
         TDriveState Ends;
-        const char* Line;
-    } cases[] = {{0, dsComplete, "Read back from the medium: caches of /dev/sdz1 dropped [OK]"},
-                 {EPERM, dsUnverified,
-                  "Read back from the medium: caches of /dev/sdz1 dropped [FAILED] - Error 1 - "
-                  "Operation not permitted"}};
+        QStringList Lines;
+    } cases[] = {
+        {"dropped", 0, true, dsComplete, {dropped + " [OK]"}},
+        {"mounted again",
+         EPERM,
+         true,
+         dsComplete,
+         {dropped + " [FAILED] - Error 1 - Operation not permitted",
+          "Read back from the medium: /dev/sdz1 unmounted and mounted again [OK]"}},
+        {"neither", EPERM, false, dsUnverified, {dropped + " [FAILED] - Error 1 - Operation not permitted"}},
+    };
     for (const auto& c : cases) {
         MountStick().CacheDropError = c.DropError;
-        const THeadlessDriveRow& row = RunJob({dsCopying, dsVerifying});
-        EXPECT_EQ(row.State(), c.Ends) << c.DropError << "\n" << Log(row).toStdString();
-        EXPECT_TRUE(row.DeviceLog().contains(c.Line)) << Log(row).toStdString();
+        FRows.push_back(std::make_unique<THeadlessDriveRow>(TDriveRowValues{Drive(), qint64(1) << 32, 0}));
+        THeadlessDriveRow& row = *FRows.back();
+        auto* worker = new TDriveCopyThread(&row, Drive(), QString(), QString(), {dsCopying, dsVerifying},
+                                            FProject, 4096);
+        worker->SetVolumeServices(FVolumes);
+        if (c.Runner)
+            worker->SetFormatRunner(FRunner);
+        worker->Start();
+        ASSERT_TRUE(WaitUntil([&row] { return row.Done(); }));
+        EXPECT_EQ(row.State(), c.Ends) << c.Name << "\n" << Log(row).toStdString();
+        const QStringList reads = row.DeviceLog().filter("Read back from the medium");
+        EXPECT_EQ(reads, c.Lines) << c.Name;
         FVolumes.Clear();
         FRows.clear();
     }

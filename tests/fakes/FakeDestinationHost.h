@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "DestinationHost.h"
+#include "FakeFormatRunner.h"
 #include "FakeVolumeServices.h"
 
 // The application around the destination list, as a test sets it up: a fake host's volumes, the
@@ -14,6 +15,8 @@
 class TFakeDestinationHost : public IDestinationHost {
 public:
     TFakeVolumeServices Volumes;
+    // The format runner the rows' jobs get; none when null.
+    TFakeFormatRunner* Formats = nullptr;
     QList<std::shared_ptr<TVelmoProject>> Projects;
     QStringList MainLog;
     QStringList Questions;
@@ -27,6 +30,7 @@ public:
     int ProgressPercent = 0;
 
     IVolumeServices& VolumeServices() override { return Volumes; }
+    IFormatRunner* FormatRunner() override { return Formats; }
     QString ProgramVersion() override { return QStringLiteral("1.2.3.4"); }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return Projects; }
     void AddMainLog(const QString& text) override { MainLog << text; }

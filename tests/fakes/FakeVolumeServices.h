@@ -17,11 +17,11 @@ struct TFakeVolume {
     std::optional<TDiskFreeSpace> FreeSpace;
     std::optional<TVolumeInformation> Information;
     TUSBDetails USB;
-    int BusyLocks = 0;     // lock attempts that fail before one succeeds; -1: every attempt fails
-    int OpenError = 0;     // errno raised by OpenVolume, 0 for none
-    int DismountError = 0; // errno raised by Dismount
-    int EjectError = 0;    // errno raised by EjectMedia
-    int LabelError = 0;    // errno returned by SetVolumeLabel
+    int BusyLocks = 0;      // lock attempts that fail before one succeeds; -1: every attempt fails
+    int OpenError = 0;      // errno raised by OpenVolume, 0 for none
+    int DismountError = 0;  // errno raised by Dismount
+    int EjectError = 0;     // errno raised by EjectMedia
+    int LabelError = 0;     // errno returned by SetVolumeLabel
     int CacheDropError = 0; // errno DropMediumCaches reports
 };
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QSignalSpy>
 
+#include "DrivesListing.h"
 #include "HostTools.h"
 #include "LinuxVolumeServices.h"
 #include "UDisks2.h"
@@ -20,11 +23,20 @@ protected:
         RegisterUDisks2Types();
     }
 
-    // Waits for the first notice; the mount points it names.
-    static QStringList WaitForNotice(QSignalSpy& spy, int seconds = 10) {
-        for (int round = 0; round < seconds * 10 && spy.isEmpty(); ++round)
+    // Waits for a notice about the device (other tests attach sticks meanwhile); the mount points
+    // it names of the device.
+    static QStringList WaitForNotice(QSignalSpy& spy, const std::function<bool(const QString&)>& ours,
+                                     int seconds = 10) {
+        for (int round = 0; round < seconds * 10; ++round) {
+            while (!spy.isEmpty()) {
+                QStringList points = spy.takeFirst().at(0).toStringList();
+                points.removeIf([&ours](const QString& point) { return !ours(point); });
+                if (!points.isEmpty())
+                    return points;
+            }
             spy.wait(100);
-        return spy.isEmpty() ? QStringList() : spy.takeFirst().at(0).toStringList();
+        }
+        return {};
     }
 
     static QStringList MountedFrom(const QString& device) {
@@ -55,7 +67,10 @@ TEST_F(DiskService, ArrivingSticksAreMountedOfferedAndReportedGone) {
         TServiceImage stick;
         ASSERT_EQ(stick.Make("ext4", "ARRIVED", 16), QString());
         ASSERT_EQ(stick.Attach(), QString());
-        const QStringList points = WaitForNotice(arrived, c.Offered ? 10 : 2);
+        const auto onStick = [&stick](const QString& point) {
+            return MountedFrom(stick.Device()).contains(point);
+        };
+        const QStringList points = WaitForNotice(arrived, onStick, c.Offered ? 10 : 2);
         const QStringList mounted = MountedFrom(stick.Device());
         if (!c.Offered) {
             EXPECT_TRUE(points.isEmpty()) << points.join(' ').toStdString();
@@ -69,8 +84,28 @@ TEST_F(DiskService, ArrivingSticksAreMountedOfferedAndReportedGone) {
         EXPECT_EQ(TLinuxVolumeServices(false).DriveType(points.first()), dtFixed);
 
         ASSERT_EQ(stick.Pull(), QString());
-        EXPECT_EQ(WaitForNotice(removed), points);
+        EXPECT_EQ(WaitForNotice(removed, [&points](const QString& point) { return points.contains(point); }),
+                  points);
     }
+}
+
+// The drive listing offers an attached stick, and never a volume of the system.
+TEST_F(DiskService, ListingOffersTheStickAndNoSystemVolume) {
+    TServiceImage stick;
+    ASSERT_EQ(stick.Make("ext4", "LISTED", 16), QString());
+    ASSERT_EQ(stick.Attach(), QString());
+    ASSERT_EQ(stick.Mount(), QString());
+    TLinuxVolumeServices offering(true);
+    const QStringList lines = DrivesListing(offering);
+    ASSERT_GT(lines.size(), 1);
+    QStringList listed;
+    for (const QString& line : lines.mid(1))
+        listed << line.section(QStringLiteral("  "), 0, 0);
+    EXPECT_TRUE(listed.contains(stick.MountPoint())) << lines.join('\n').toStdString();
+    for (const QString& mountPoint : listed)
+        EXPECT_FALSE(offering.IsSystemVolume(mountPoint)) << mountPoint.toStdString();
+    TLinuxVolumeServices notOffering(false);
+    EXPECT_FALSE(DrivesListing(notOffering).join('\n').contains(stick.MountPoint()));
 }
 
 } // namespace

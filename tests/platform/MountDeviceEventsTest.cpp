@@ -37,6 +37,9 @@ TEST(MountDeviceEvents, HostScanOffersNoSystemVolume) {
     const QList<TMountEntry> table = ReadMountTable();
     const TSystemDisks system = FindSystemDisks(table, ReadSwapPaths());
     const QMap<QString, QStringList> offered = ScanRemovableMounts();
+    if (offered.isEmpty())
+        GTEST_SKIP() << "no removable volume is mounted here, so the scan offers nothing to check (the "
+                        "disk service's listing is checked with an attached image in DiskService)";
     for (const TMountEntry& entry : table) {
         if (system.Holds(entry)) {
             for (const QStringList& points : offered)

@@ -70,6 +70,11 @@ TLoopImage::~TLoopImage() {
 
 void TLoopImage::Mount() {
     for (int attempt = 1;; ++attempt) {
+        // A desktop's automounter may be quicker.
+        if (const QStringList points = FUDisks2.MountPoints(FBlockObject); !points.isEmpty()) {
+            FMountPoint = points.first();
+            return;
+        }
         try {
             FMountPoint = FUDisks2.Mount(FBlockObject);
             return;
