@@ -44,6 +44,7 @@ void TDriveCopyThread::CopyProject() {
                 TotalsText(project.TargetFileCount(), project.FTargetDirCount),
             -1);
     const QDateTime start = QDateTime::currentDateTime();
+    FWritten.assign(project.FSourceList.size(), false);
     for (int i = 0; i < int(project.FSourceList.size()) && !Terminated(); ++i) {
         const TSourceRec& item = project.SourceItem(i);
         if (item.Omitted())
@@ -236,6 +237,7 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         SetError(error);
         return FErrorCode == 0 || FErrorCode == errFileNotFound;
     }
+    FWritten[size_t(index)] = true;
     LogDevice(QString(), 0, true);
     return true;
 }

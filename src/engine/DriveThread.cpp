@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QStringBuilder>
 
+#include "DeviceLogFile.h"
 #include "OSError.h"
 #include "OptionsSummary.h"
 #include "QelApplication.h"
@@ -37,7 +38,8 @@ TDriveCopyThread::TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrive
     FLineDelivery.setSingleShot(true);
     FLineDelivery.setInterval(LineDeliveryMs);
     connect(&FLineDelivery, &QTimer::timeout, this, [this] { DeliverLines(); });
-    if (FProject)
+    // A planned file of the device log's name is content like any other: the log is not saved.
+    if (FProject && !PlansTopFolderFile(*FProject, DeviceLogFileName(FProject->FProjectTitle)))
         FDeviceLogName = DeviceLogFileName(FProject->FProjectTitle);
 }
 
@@ -285,6 +287,9 @@ void TDriveCopyThread::run() {
         const TDriveState state = GetFrameState();
         if (!FRefused && state != dsFailed && state != dsShuttingDown && DestinationConfirmed())
             VerifyDrive();
+        // A failed job's row shows what it left on the destination, as long as that is still there.
+        else if (!FRefused && state == dsFailed && !DestinationGone())
+            ScanDrive(TScanKind::CountOnly);
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         SyncRow([&message](IDriveRow& row) { row.ShowThreadException(message); });

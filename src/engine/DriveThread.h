@@ -127,8 +127,10 @@ private:
 
     // ---- Final scan and verify pass.
     void VerifyDrive();
-    void ScanDrive();
-    void ScanFolder(int folderFd, const QString& relative);
+    // The final pass's scan removes player data files; the count of a failed job changes nothing.
+    enum class TScanKind { Final, CountOnly };
+    void ScanDrive(TScanKind kind = TScanKind::Final);
+    void ScanFolder(int folderFd, const QString& relative, TScanKind kind);
     bool IsPlayerDataFileToRemove(const TDestEntry& entry, const QString& relative) const;
     bool IsDeviceLog(const TDestEntry& entry, const QString& relative) const;
     const QSet<QString>& PlannedFiles();
@@ -146,6 +148,9 @@ private:
     bool CheckItemSize(int index, bool log, const struct stat& info);
     bool CheckItemTime(int index, bool log, const struct stat& info);
     bool CheckItemContent(int index, bool log);
+    // Whether this job wrote the entry's destination file: only then may a project that compares
+    // no content call it an exact copy without reading it.
+    bool Written(int index) const { return index < int(FWritten.size()) && FWritten[size_t(index)]; }
     // Hashes ahead the sources the verify pass will compare; none when it compares none.
     std::unique_ptr<TSourceHashAhead> HashSourcesAhead();
     // Asks the medium ahead for the destination files the verify pass reads back; none when it
@@ -243,6 +248,7 @@ private:
     std::unique_ptr<TReadBackAhead> FReadAhead;
     // Planned file paths and every planned folder with its trailing separator, lower-cased; made
     // when first looked up, which a job on an empty destination never does.
+    std::vector<bool> FWritten;
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;
     bool FPlannedPathsKnown = false;

@@ -85,11 +85,14 @@ public:
     QString FailText;
     // The source as it reads once its title tags are stripped, found by the first worker that
     // needs it (under RecordLock) when the project strips title tags: whether stripping changes
-    // it, and then its size and content hash.
+    // it, and then its size and content hash (the whole file's XXH64 when the project compares no
+    // content, as for a file a job did not write).
     bool StrippedKnown = false;
     bool Stripped = false;
     qint64 StrippedSize = 0;
     QString StrippedHash;
+    // GetSourceWholeHash's cache.
+    QString WholeHash;
     QMutex RecordLock;
 
     void Lock() { RecordLock.lock(); }
@@ -389,6 +392,9 @@ public:
     QString CalcFileHash(int I, const QString& FileName) const;
     QString CalcSourceFileHash(int I) const;
     QString GetSourceFileHash(int I) const;
+    // The whole source's XXH64, once per entry like GetSourceFileHash: what a destination file a
+    // job did not write is compared with when the project compares no content.
+    QString GetSourceWholeHash(int I) const;
     // Told, on the worker's thread and under the entry's lock, each time a source hash is about
     // to be computed rather than taken from the cache. Set it before workers start.
     std::function<void(int Index)> FOnHashSource;
