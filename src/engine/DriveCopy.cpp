@@ -12,6 +12,7 @@
 #include <QStringBuilder>
 
 #include "DriveUtils.h"
+#include "LongPaths.h"
 #include "Mp3Utils.h"
 #include "OSError.h"
 #include "QelStrings.h"
@@ -170,8 +171,7 @@ int TDriveCopyThread::OpenSourceFile(const QString& path, TFd& file) {
         // Closed first, so that nothing runs between a failed open and its errno.
         FSourceFolder = TFd();
         FSourceFolderPath = folder.toString();
-        FSourceFolder =
-            TFd(::open(QFile::encodeName(FSourceFolderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FSourceFolder = TFd(OpenHostPath(FSourceFolderPath, O_RDONLY | O_DIRECTORY));
         if (!FSourceFolder.Valid())
             return errno;
     }

@@ -23,6 +23,7 @@
 #include "DestinationGuards.h"
 #include "DriveUtils.h"
 #include "FileHash.h"
+#include "LongPaths.h"
 #include "Mp3Utils.h"
 #include "OSError.h"
 #include "QelStrings.h"
@@ -330,6 +331,11 @@ void TDriveCopyThread::VerifyPass() {
     }
     if ((good || project.FVerifyDontHalt) && !CheckExtraContent(QString()))
         good = false;
+    // What the plan could not take is on no destination.
+    for (const QString& line : project.FLeftOutSources) {
+        LogDevice(line + QStringLiteral(" [UNMATCHED]"), -1, false);
+        good = false;
+    }
     if (!good) {
         SetState(dsDifferent);
     } else if (!mediumReached) {
@@ -498,8 +504,14 @@ bool TDriveCopyThread::StrippedSource(int index) {
     const QMutexLocker locker(&item.RecordLock);
     if (!item.StrippedKnown) {
         QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/strip-XXXXXX.mp3"));
-        QFile source(item.SourcePath);
-        if (!copy.open() || !source.open(QIODevice::ReadOnly))
+        QFile source;
+        const int sourceFd = OpenHostPath(item.SourcePath, O_RDONLY);
+        if (sourceFd < 0 || !source.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (sourceFd >= 0)
+                ::close(sourceFd);
+            return false;
+        }
+        if (!copy.open())
             return false;
         while (!source.atEnd())
             if (copy.write(source.read(1024 * 1024)) < 0)

@@ -9,6 +9,7 @@
 #include <QStringBuilder>
 
 #include "FileScan.h"
+#include "LongPaths.h"
 #include "ProjectPaths.h"
 #include "QelApplication.h"
 #include "QelStrings.h"
@@ -83,6 +84,7 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
     FSourceFileSize = 0;
     FChangeResultList.clear();
     FChangeResultKeys.clear();
+    FLeftOutSources.clear();
     UpdateRewriteRules();
     LoadAnnouncementLists();
     SpeechClips().SetVoiceName(FVoiceName);
@@ -259,7 +261,7 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
     const QString full = ResolveSourcePath(AFileSpecRec.FullSourceSpec(SubDir));
     QString base;
     QString pattern;
-    if (!full.isEmpty() && QFileInfo(full).isDir()) {
+    if (!full.isEmpty() && IsHostFolder(full)) {
         base = WithTrailingHostSep(full);
         pattern = base + QStringLiteral("*.*");
     } else {
@@ -270,7 +272,10 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
 
     bool added = false;
     if (pattern.startsWith(HostSep)) {
-        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles);
+        QStringList notUtf8;
+        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles, &notUtf8);
+        for (const QString& name : std::as_const(notUtf8))
+            ReportLeftOutSource(FormatMesg(1925, {QString(base % name)}));
         if (!entries.isEmpty())
             ++AFileSpecRec.DirCount;
         for (const TDirEntry& entry : entries) {
@@ -380,6 +385,12 @@ void TVelmoProject::ReportMessage(const QString& M) {
         return;
     FChangeResultKeys.insert(key);
     FChangeResultList << text;
+}
+
+void TVelmoProject::ReportLeftOutSource(const QString& M) {
+    ReportMessage(M);
+    if (!FLeftOutSources.contains(M))
+        FLeftOutSources << M;
 }
 
 void TVelmoProject::ReportFileAddition(const QString& SourcePath, const QString& Addendum) {

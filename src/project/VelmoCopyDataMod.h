@@ -231,6 +231,9 @@ public:
     TSourceList FSourceList;
     TSourceDirList FSourceDirList;
     QStringList FChangeResultList;
+    // Source entries the scan found but could not plan, each with its reason (also in the change
+    // report): no destination of the plan holds every source file, so none ends Complete.
+    QStringList FLeftOutSources;
     QStringList FCheckResultList;
     int FSourceFileCount = 0;
     int FDuplicateCount = 0;
@@ -303,6 +306,8 @@ public:
     int TargetIndex(const QString& TargetPath) const;
     // Adds a message to the change report unless it holds it already (letter case aside).
     void ReportMessage(const QString& M);
+    // A source entry the scan could not plan: reported, and kept in FLeftOutSources.
+    void ReportLeftOutSource(const QString& M);
     void ReportFileAddition(const QString& SourcePath, const QString& Addendum);
     void ReportFileExtExclusion(const QString& SourcePath);
     void ReportEmptyFolderExclusion(const QString& SourcePath);

@@ -70,11 +70,9 @@ TEST_F(KeptFilesTest, AFileTheJobDidNotWriteIsComparedByContent) {
         const auto row = RunJob(c.Steps);
         EXPECT_EQ(row->State(), c.State) << c.Name << "\n" << Log(*row);
         EXPECT_EQ(FDir.Read("dest/Book/01 One.mp3"), c.After) << c.Name;
-        if (c.State == dsDifferent)
-            EXPECT_TRUE(
-                row->DeviceLog().join('\n').contains("01 One.mp3 - has different file content Source="))
-                << c.Name << "\n"
-                << Log(*row);
+        const bool told =
+            row->DeviceLog().join('\n').contains("01 One.mp3 - has different file content Source=");
+        EXPECT_EQ(told, c.State == dsDifferent) << c.Name << "\n" << Log(*row);
     }
 }
 
