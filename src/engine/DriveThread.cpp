@@ -281,7 +281,8 @@ void TDriveCopyThread::run() {
     FProgressClock.start();
     try {
         FDest = std::make_unique<TDestinationDir>(DrivePath);
-        RunJob();
+        if (TakeDestination())
+            RunJob();
         if (Terminated() && !FRefused)
             LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" Process Terminated"), -1);
         const TDriveState state = GetFrameState();
@@ -299,6 +300,25 @@ void TDriveCopyThread::run() {
     // Nothing of the job may keep the destination busy once it ended: it may be ejected next.
     FTargetFolder.Close();
     FDest.reset();
+    FLock.reset();
+}
+
+bool TDriveCopyThread::TakeDestination() {
+    // A root that cannot be opened is reported by the steps that need it.
+    if (FDest->RootError() != 0)
+        return true;
+    FLock = std::make_unique<TDestinationLock>(FDest->RootFd());
+    if (FLock->Refused()) {
+        Refuse(QStringLiteral("Drive ") + DrivePath +
+                   QStringLiteral(" refused: another job runs on it, in ") + FLock->Holder(),
+               dsFailed);
+        return false;
+    }
+    if (!FLock->Held())
+        LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" is not locked against other jobs: ") +
+                    FLock->FilePath() + QStringLiteral(" - ") + SysErrorMessage(FLock->Error()),
+                -1);
+    return true;
 }
 
 void TDriveCopyThread::RunJob() {

@@ -15,6 +15,7 @@
 
 #include "ChunkIO.h"
 #include "DestinationDir.h"
+#include "DestinationLock.h"
 #include "DriveStates.h"
 #include "IDriveRow.h"
 #include "IFormatRunner.h"
@@ -89,6 +90,9 @@ private:
     QString TotalsText(int files, int folders) const;
 
     // ---- Job sequence.
+    // Locks the destination against jobs of this and other processes; false when another job
+    // holds it, which refuses this one.
+    bool TakeDestination();
     void RunJob();
     void ComputeProgressTotal();
     // ---- Destination preparation.
@@ -189,6 +193,7 @@ private:
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
     std::unique_ptr<TDestinationDir> FDest;
+    std::unique_ptr<TDestinationLock> FLock;
     // The destination folder opened last; closed when a pass begins and when the job ends.
     TPlannedFolder FTargetFolder;
     // The folder of the source copied last.
