@@ -82,3 +82,9 @@ TDestinationLock::TDestinationLock(int rootFd) {
         ::ftruncate(FFile.Get(), 0) == 0 &&
         ::pwrite(FFile.Get(), holder.constData(), size_t(holder.size()), 0) > 0;
 }
+
+TDestinationLock::~TDestinationLock() {
+    if (Held()) {
+        [[maybe_unused]] const int cleared = ::ftruncate(FFile.Get(), 0);
+    }
+}

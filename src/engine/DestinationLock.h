@@ -14,6 +14,10 @@
 class TDestinationLock {
 public:
     explicit TDestinationLock(int rootFd);
+    // A lock let go names no holder any more.
+    ~TDestinationLock();
+    TDestinationLock(const TDestinationLock&) = delete;
+    TDestinationLock& operator=(const TDestinationLock&) = delete;
 
     bool Held() const { return FFile.Valid() && FHeld; }
     // Another job holds the destination.

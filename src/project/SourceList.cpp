@@ -281,7 +281,7 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
         for (const TDirEntry& entry : entries) {
             const QString path = base % entry.Name;
             if (entry.Name.contains(TargetSep)) {
-                ReportMessage(FormatMesg(1915, {path}));
+                ReportLeftOutSource(FormatMesg(1915, {path}));
             } else if (entry.IsDir) {
                 if (AddFilesToSourceList(AFileSpecId, AFileSpecRec, JoinHostPath(SubDir, entry.Name)))
                     added = true;
@@ -458,7 +458,7 @@ void TVelmoProject::ExcludeUnsafeTargets() {
             ++FExcludedCount;
             FExcludedSize += rec->FileSize;
         }
-        ReportMessage(FormatMesg(1916, {rec->DerivePath}));
+        ReportLeftOutSource(FormatMesg(1916, {rec->DerivePath}));
     }
 }
 
