@@ -10,6 +10,17 @@ build="${FUZZ_BUILD_DIR:-${BUILD_DIR:-$root/build}-fuzz}"
 seconds="${1:-30}"
 
 "$root/scripts/deps.sh"
+# The compiler and its fuzzing runtime, which only this script needs.
+missing=()
+for p in clang libclang-rt-14-dev; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DCMAKE_CXX_COMPILER=clang++ -DDNX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 targets=$(sed -n 's/^    \([A-Za-z]*\) dnx_[a-z]*)\{0,1\}$/\1/p' "$root/fuzz/CMakeLists.txt")

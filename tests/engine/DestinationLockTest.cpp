@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 
 #include "DestinationLock.h"
@@ -20,18 +19,6 @@ namespace {
 
 TFd OpenFolder(const QString& path) {
     return TFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-std::unique_ptr<THeadlessDriveRow> RunCopy(const std::shared_ptr<TVelmoProject>& project,
-                                           const QString& dest) {
-    auto row = std::make_unique<THeadlessDriveRow>(TDriveRowValues{dest, qint64(1) << 40, 0});
-    auto* worker = new TDriveCopyThread(row.get(), dest, QString(), QString(),
-                                        TDriveStates{dsCopying, dsVerifying}, project, 4096);
-    QEventLoop loop;
-    row->OnDone = [&loop] { loop.quit(); };
-    worker->Start();
-    loop.exec();
-    return row;
 }
 
 // A lock is held by an open file, not by a process: one held here stands for a job of another
@@ -51,7 +38,7 @@ TEST(DestinationLockTest, ASecondJobOnTheSameFolderIsRefusedWithItsHolder) {
         EXPECT_FALSE(TDestinationLock(OpenFolder(alias).Get()).Held());
         EXPECT_TRUE(TDestinationLock(OpenFolder(dir.File("src")).Get()).Held());
 
-        const auto row = RunCopy(project, alias);
+        const auto row = RunFolderJob(project, alias, {dsCopying, dsVerifying});
         EXPECT_EQ(row->State(), dsFailed);
         const QString expected = "Drive " + alias + " refused: another job runs on it, in " +
                                  QString::fromLocal8Bit(program_invocation_short_name) +
@@ -59,7 +46,7 @@ TEST(DestinationLockTest, ASecondJobOnTheSameFolderIsRefusedWithItsHolder) {
         EXPECT_TRUE(row->DeviceLog().contains(expected)) << row->DeviceLog().join('\n').toStdString();
         EXPECT_FALSE(QFile::exists(dir.File("dest/a.mp3")));
     }
-    EXPECT_EQ(RunCopy(project, alias)->State(), dsComplete);
+    EXPECT_EQ(RunFolderJob(project, alias, {dsCopying, dsVerifying})->State(), dsComplete);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,14 +35,7 @@ protected:
     }
 
     std::unique_ptr<THeadlessDriveRow> RunJob(TDriveStates steps) {
-        const QString dest = FDir.File("dest") + '/';
-        auto row = std::make_unique<THeadlessDriveRow>(TDriveRowValues{dest, qint64(1) << 40, 0});
-        auto* worker = new TDriveCopyThread(row.get(), dest, QString(), QString(), steps, FProject, 4096);
-        QEventLoop loop;
-        row->OnDone = [&loop] { loop.quit(); };
-        worker->Start();
-        loop.exec();
-        return row;
+        return RunFolderJob(FProject, FDir.File("dest") + '/', steps);
     }
 
     static std::string Log(const THeadlessDriveRow& row) { return row.DeviceLog().join('\n').toStdString(); }
