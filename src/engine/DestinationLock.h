@@ -19,7 +19,7 @@ public:
     TDestinationLock(const TDestinationLock&) = delete;
     TDestinationLock& operator=(const TDestinationLock&) = delete;
 
-    bool Held() const { return FFile.Valid() && FHeld; }
+    bool Held() const { return FHeld; }
     // Another job holds the destination.
     bool Refused() const { return FRefused; }
     // The holder as "program (process n)" when refused.

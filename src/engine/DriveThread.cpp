@@ -39,8 +39,10 @@ TDriveCopyThread::TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrive
     FLineDelivery.setInterval(LineDeliveryMs);
     connect(&FLineDelivery, &QTimer::timeout, this, [this] { DeliverLines(); });
     // A planned file of the device log's name is content like any other: the log is not saved.
-    if (FProject && !PlansTopFolderFile(*FProject, DeviceLogFileName(FProject->FProjectTitle)))
+    if (FProject)
         FDeviceLogName = DeviceLogFileName(FProject->FProjectTitle);
+    if (FProject && PlansTopFolderFile(*FProject, FDeviceLogName))
+        FDeviceLogName.clear();
 }
 
 void TDriveCopyThread::Start() {

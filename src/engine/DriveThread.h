@@ -251,9 +251,10 @@ private:
     // are asked of the medium ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;
     std::unique_ptr<TReadBackAhead> FReadAhead;
+    // By plan entry: whether the copy pass wrote its file.
+    std::vector<bool> FWritten;
     // Planned file paths and every planned folder with its trailing separator, lower-cased; made
     // when first looked up, which a job on an empty destination never does.
-    std::vector<bool> FWritten;
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;
     bool FPlannedPathsKnown = false;
