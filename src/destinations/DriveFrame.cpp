@@ -810,10 +810,18 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
                       CRLF + GetDriveInfo(true, true) + CRLF + CRLF + GetUsageInfo(true, true) + CRLF + rule);
     const bool eject = copied && fProject && fDriveState == dsComplete && fProject->FEjectAfterCopy;
     // A drive that went holds no log: its mount point may be a folder of the system disk now.
-    if (copied && fProject && Settings().LogToDevice && online)
-        SaveDeviceLogOnDrive(eject);
-    else
+    const bool saveLog = copied && fProject && Settings().LogToDevice && online;
+    const QString logName = fProject ? DeviceLogFileName(fProject->FProjectTitle) : QString();
+    if (saveLog && PlansTopFolderFile(*fProject, logName)) {
+        AddMainLogMessage(QStringLiteral("Log file not written to Drive ") + fDrive +
+                          QStringLiteral(": the project copies a file named \"") + logName +
+                          QStringLiteral("\" there"));
         AfterJob(eject);
+    } else if (saveLog) {
+        SaveDeviceLogOnDrive(eject);
+    } else {
+        AfterJob(eject);
+    }
     emit Changed();
 }
 

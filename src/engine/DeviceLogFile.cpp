@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "DestinationDir.h"
+#include "VelmoCopyDataMod.h"
 
 int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStringList& lines) {
     const TDestinationDir destination(drivePath);
@@ -27,4 +28,11 @@ int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStri
         done += n;
     }
     return ::fsync(file.Get()) == 0 ? 0 : errno;
+}
+
+bool PlansTopFolderFile(const TVelmoProject& project, const QString& fileName) {
+    for (const auto& item : project.FSourceList)
+        if (!item->Omitted() && item->DerivePath.compare(fileName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <QStringBuilder>
 
 #include "DriveUtils.h"
+#include "LongPaths.h"
 #include "Mp3Utils.h"
 #include "OSError.h"
 #include "QelStrings.h"
@@ -46,6 +47,7 @@ void TDriveCopyThread::CopyProject() {
     const QDateTime start = QDateTime::currentDateTime();
     FCopiedFiles = 0;
     FCopiedBytes = 0;
+    FWritten.assign(project.FSourceList.size(), false);
     for (int i = 0; i < int(project.FSourceList.size()) && !Terminated(); ++i) {
         const TSourceRec& item = project.SourceItem(i);
         if (item.Omitted())
@@ -169,8 +171,7 @@ int TDriveCopyThread::OpenSourceFile(const QString& path, TFd& file) {
         // Closed first, so that nothing runs between a failed open and its errno.
         FSourceFolder = TFd();
         FSourceFolderPath = folder.toString();
-        FSourceFolder =
-            TFd(::open(QFile::encodeName(FSourceFolderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FSourceFolder = TFd(OpenHostPath(FSourceFolderPath, O_RDONLY | O_DIRECTORY));
         if (!FSourceFolder.Valid())
             return errno;
     }
@@ -238,6 +239,7 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
     }
     ++FCopiedFiles;
     FCopiedBytes += sourceInfo.st_size;
+    FWritten[size_t(index)] = true;
     LogDevice(QString(), 0, true);
     return true;
 }

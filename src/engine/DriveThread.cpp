@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QStringBuilder>
 
+#include "DeviceLogFile.h"
 #include "OSError.h"
 #include "OptionsSummary.h"
 #include "QelApplication.h"
@@ -37,8 +38,11 @@ TDriveCopyThread::TDriveCopyThread(IDriveRow* ADriveFrame, const QString& ADrive
     FLineDelivery.setSingleShot(true);
     FLineDelivery.setInterval(LineDeliveryMs);
     connect(&FLineDelivery, &QTimer::timeout, this, [this] { DeliverLines(); });
+    // A planned file of the device log's name is content like any other: the log is not saved.
     if (FProject)
         FDeviceLogName = DeviceLogFileName(FProject->FProjectTitle);
+    if (FProject && PlansTopFolderFile(*FProject, FDeviceLogName))
+        FDeviceLogName.clear();
 }
 
 void TDriveCopyThread::Start() {
@@ -279,12 +283,16 @@ void TDriveCopyThread::run() {
     FProgressClock.start();
     try {
         FDest = std::make_unique<TDestinationDir>(DrivePath);
-        RunJob();
+        if (TakeDestination())
+            RunJob();
         if (Terminated() && !FRefused)
             LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" Process Terminated"), -1);
         const TDriveState state = GetFrameState();
         if (!FRefused && state != dsFailed && state != dsShuttingDown && DestinationConfirmed())
             VerifyDrive();
+        // A failed job's row shows what it left on the destination, as long as that is still there.
+        else if (!FRefused && state == dsFailed && !DestinationGone())
+            ScanDrive(TScanKind::CountOnly);
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         SyncRow([&message](IDriveRow& row) { row.ShowThreadException(message); });
@@ -294,6 +302,25 @@ void TDriveCopyThread::run() {
     // Nothing of the job may keep the destination busy once it ended: it may be ejected next.
     FTargetFolder.Close();
     FDest.reset();
+    FLock.reset();
+}
+
+bool TDriveCopyThread::TakeDestination() {
+    // A root that cannot be opened is reported by the steps that need it.
+    if (FDest->RootError() != 0)
+        return true;
+    FLock = std::make_unique<TDestinationLock>(FDest->RootFd());
+    if (FLock->Refused()) {
+        Refuse(QStringLiteral("Drive ") + DrivePath +
+                   QStringLiteral(" refused: another job runs on it, in ") + FLock->Holder(),
+               dsFailed);
+        return false;
+    }
+    if (!FLock->Held())
+        LogMain(QStringLiteral("Drive ") + DrivePath + QStringLiteral(" is not locked against other jobs: ") +
+                    FLock->FilePath() + QStringLiteral(" - ") + SysErrorMessage(FLock->Error()),
+                -1);
+    return true;
 }
 
 void TDriveCopyThread::RunJob() {

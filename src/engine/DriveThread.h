@@ -15,6 +15,7 @@
 
 #include "ChunkIO.h"
 #include "DestinationDir.h"
+#include "DestinationLock.h"
 #include "DriveStates.h"
 #include "IDriveRow.h"
 #include "IFormatRunner.h"
@@ -89,6 +90,9 @@ private:
     QString TotalsText(int files, int folders) const;
 
     // ---- Job sequence.
+    // Locks the destination against jobs of this and other processes; false when another job
+    // holds it, which refuses this one.
+    bool TakeDestination();
     void RunJob();
     void ComputeProgressTotal();
     // ---- Destination preparation.
@@ -131,8 +135,10 @@ private:
 
     // ---- Final scan and verify pass.
     void VerifyDrive();
-    void ScanDrive();
-    void ScanFolder(int folderFd, const QString& relative);
+    // The final pass's scan removes player data files; the count of a failed job changes nothing.
+    enum class TScanKind { Final, CountOnly };
+    void ScanDrive(TScanKind kind = TScanKind::Final);
+    void ScanFolder(int folderFd, const QString& relative, TScanKind kind);
     bool IsPlayerDataFileToRemove(const TDestEntry& entry, const QString& relative) const;
     bool IsDeviceLog(const TDestEntry& entry, const QString& relative) const;
     const QSet<QString>& PlannedFiles();
@@ -150,6 +156,9 @@ private:
     bool CheckItemSize(int index, bool log, const struct stat& info);
     bool CheckItemTime(int index, bool log, const struct stat& info);
     bool CheckItemContent(int index, bool log);
+    // Whether this job wrote the entry's destination file: only then may a project that compares
+    // no content call it an exact copy without reading it.
+    bool Written(int index) const { return index < int(FWritten.size()) && FWritten[size_t(index)]; }
     // Hashes ahead the sources the verify pass will compare; none when it compares none.
     std::unique_ptr<TSourceHashAhead> HashSourcesAhead();
     // Asks the medium ahead for the destination files the verify pass reads back; none when it
@@ -188,6 +197,7 @@ private:
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
     std::unique_ptr<TDestinationDir> FDest;
+    std::unique_ptr<TDestinationLock> FLock;
     // The destination folder opened last; closed when a pass begins and when the job ends.
     TPlannedFolder FTargetFolder;
     // The folder of the source copied last.
@@ -250,6 +260,8 @@ private:
     // are asked of the medium ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;
     std::unique_ptr<TReadBackAhead> FReadAhead;
+    // By plan entry: whether the copy pass wrote its file.
+    std::vector<bool> FWritten;
     // Planned file paths and every planned folder with its trailing separator, lower-cased; made
     // when first looked up, which a job on an empty destination never does.
     QSet<QString> FPlannedFiles;

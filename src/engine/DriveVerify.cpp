@@ -23,6 +23,7 @@
 #include "DestinationGuards.h"
 #include "DriveUtils.h"
 #include "FileHash.h"
+#include "LongPaths.h"
 #include "Mp3Utils.h"
 #include "OSError.h"
 #include "QelStrings.h"
@@ -190,7 +191,7 @@ void TDriveCopyThread::VerifyDrive() {
     }
 }
 
-void TDriveCopyThread::ScanDrive() {
+void TDriveCopyThread::ScanDrive(TScanKind kind) {
     FDriveDirCount = 0;
     FDriveFileCount = 0;
     FDriveUsed = 0;
@@ -199,10 +200,10 @@ void TDriveCopyThread::ScanDrive() {
     FDriveToBeKeptOnDisk = 0;
     TFd root;
     if (!DrivePath.isEmpty() && FDest->OpenFolder({}, root) == 0)
-        ScanFolder(root.Get(), QString());
+        ScanFolder(root.Get(), QString(), kind);
 }
 
-void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
+void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative, TScanKind kind) {
     std::vector<TDestEntry> entries;
     FDest->List(folderFd, entries, TListDetail::Sizes);
     for (const TDestEntry& entry : entries) {
@@ -214,10 +215,10 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative) {
             FDriveDirCount += 1;
             TFd sub;
             if (entry.IsDir && FDest->OpenChildFolder(folderFd, entry.Name, sub) == 0)
-                ScanFolder(sub.Get(), relative % entry.Name % u'\\');
+                ScanFolder(sub.Get(), relative % entry.Name % u'\\', kind);
             continue;
         }
-        if (IsPlayerDataFileToRemove(entry, relative)) {
+        if (kind == TScanKind::Final && IsPlayerDataFileToRemove(entry, relative)) {
             // A file that cannot be deleted stays, uncounted.
             FDest->DeleteFile(folderFd, entry.Name);
             continue;
@@ -330,6 +331,11 @@ void TDriveCopyThread::VerifyPass() {
     }
     if ((good || project.FVerifyDontHalt) && !CheckExtraContent(QString()))
         good = false;
+    // What the plan could not take is on no destination.
+    for (const QString& line : project.FLeftOutSources) {
+        LogDevice(line + QStringLiteral(" [UNMATCHED]"), -1, false);
+        good = false;
+    }
     if (!good) {
         SetState(dsDifferent);
     } else if (!mediumReached) {
@@ -470,19 +476,27 @@ bool TDriveCopyThread::CheckItemTime(int index, bool log, const struct stat& inf
     return ok;
 }
 
+// A file this job did not write may hold anything of the right size: it is read even when the
+// project compares no content, then whole, by XXH64.
 bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     const TVelmoProject& project = *FProject;
-    if (project.FVerifyFileHash == 0 || project.BytesToCompare(index) == 0)
+    const bool whole = project.FVerifyFileHash == 0 && !Written(index);
+    if (!whole && (project.FVerifyFileHash == 0 || project.BytesToCompare(index) == 0))
         return true;
     const bool stripped = StrippedSource(index);
-    const qint64 count = stripped ? HashLimit(project.FVerifyFileHash) : project.BytesToCompare(index);
+    const qint64 count = whole      ? -1
+                         : stripped ? HashLimit(project.FVerifyFileHash)
+                                    : project.BytesToCompare(index);
+    const int method = whole ? HashMethodXXH64 : project.FHashMethod;
+    const auto sourceHash = [&project, index, whole] {
+        return whole ? project.GetSourceWholeHash(index) : project.GetSourceFileHash(index);
+    };
     // A big source is hashed on another core while this one reads the destination back; the
     // verify pass has its sources hashed ahead instead.
     std::future<QString> sourceHashing;
     const qint64 bytes = count < 0 ? project.SourceItem(index).FileSize : count;
-    if (!stripped && !FHashAhead && bytes >= ParallelHashBytes)
-        sourceHashing =
-            std::async(std::launch::async, [&project, index] { return project.GetSourceFileHash(index); });
+    if (!stripped && (whole || !FHashAhead) && bytes >= ParallelHashBytes)
+        sourceHashing = std::async(std::launch::async, sourceHash);
     int folder = -1;
     QString name;
     TFd file;
@@ -492,14 +506,14 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
     const QString targetHash =
-        HashMedium(file.Get(), count, project.FHashMethod, !(FReadAhead && FReadAhead->Prepared(index)));
-    const QString sourceHash = sourceHashing.valid() ? sourceHashing.get()
-                               : stripped            ? project.SourceItem(index).StrippedHash
-                                                     : project.GetSourceFileHash(index);
-    const bool ok = targetHash == sourceHash;
+        HashMedium(file.Get(), count, method, !(FReadAhead && FReadAhead->Prepared(index)));
+    const QString expected = sourceHashing.valid() ? sourceHashing.get()
+                             : stripped            ? project.SourceItem(index).StrippedHash
+                                                   : sourceHash();
+    const bool ok = targetHash == expected;
     if (!ok && log)
         LogMatch(QStringLiteral("- has different file content") + project.BytesExplain() +
-                     QStringLiteral(" Source=") + sourceHash + QStringLiteral(" Target=") + targetHash,
+                     QStringLiteral(" Source=") + expected + QStringLiteral(" Target=") + targetHash,
                  false);
     return ok;
 }
@@ -512,8 +526,14 @@ bool TDriveCopyThread::StrippedSource(int index) {
     const QMutexLocker locker(&item.RecordLock);
     if (!item.StrippedKnown) {
         QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/strip-XXXXXX.mp3"));
-        QFile source(item.SourcePath);
-        if (!copy.open() || !source.open(QIODevice::ReadOnly))
+        QFile source;
+        const int sourceFd = OpenHostPath(item.SourcePath, O_RDONLY);
+        if (sourceFd < 0 || !source.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (sourceFd >= 0)
+                ::close(sourceFd);
+            return false;
+        }
+        if (!copy.open())
             return false;
         while (!source.atEnd())
             if (copy.write(source.read(1024 * 1024)) < 0)
@@ -523,8 +543,8 @@ bool TDriveCopyThread::StrippedSource(int index) {
         if (item.Stripped) {
             item.StrippedSize = QFileInfo(copy.fileName()).size();
             const qint64 limit = HashLimit(project.FVerifyFileHash);
-            item.StrippedHash =
-                limit == 0 ? QString() : HashFileContent(copy.fileName(), limit, project.FHashMethod);
+            item.StrippedHash = limit == 0 ? HashFileContent(copy.fileName(), -1, HashMethodXXH64)
+                                           : HashFileContent(copy.fileName(), limit, project.FHashMethod);
         }
         item.StrippedKnown = true;
     }

@@ -53,3 +53,11 @@ QString TVelmoProject::GetSourceFileHash(int I) const {
     }
     return item.FileHash;
 }
+
+QString TVelmoProject::GetSourceWholeHash(int I) const {
+    TSourceRec& item = SourceItem(I);
+    const QMutexLocker locker(&item.RecordLock);
+    if (item.WholeHash.isEmpty())
+        item.WholeHash = HashFileContent(item.SourcePath, -1, HashMethodXXH64);
+    return item.WholeHash;
+}

@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include "LongPaths.h"
 #include "MurmurHash3.h"
 
 namespace {
@@ -94,8 +95,7 @@ private:
 // Closes the descriptor on every path out of HashFileContent.
 class TReadOnlyFile {
 public:
-    explicit TReadOnlyFile(const QString& FileName)
-        : FHandle(::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC)) {
+    explicit TReadOnlyFile(const QString& FileName) : FHandle(OpenHostPath(FileName, O_RDONLY)) {
         if (FHandle < 0)
             throw std::system_error(errno, std::generic_category(), "Cannot open " + FileName.toStdString());
     }

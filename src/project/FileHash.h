@@ -8,6 +8,8 @@
 // 2 MurmurHash3 x86_128, any other value MD5, all with seed 0. Results are upper-case
 // hexadecimal texts (8, 16, 32 and 32 digits) so that a source and a copy compare as text.
 
+constexpr int HashMethodXXH64 = 1;
+
 // One hash in progress; feed it in pieces of any size, then read its text. One object per
 // stream, used by one thread.
 class IContentHasher {

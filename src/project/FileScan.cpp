@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QFile>
 
+#include "LongPaths.h"
 #include "ProjectPaths.h"
 
 namespace {
@@ -19,12 +21,38 @@ bool SameChar(QChar a, QChar b) {
     return a == b || a.toCaseFolded() == b.toCaseFolded();
 }
 
-// Most names are plain ASCII, which reads the same in every encoding and needs no decoder.
+// Most names are plain ASCII, which reads the same in every encoding and needs no decoder. Null
+// when the name is not valid UTF-8.
 QString DecodedName(const char* raw) {
     const std::size_t size = std::strlen(raw);
     if (std::all_of(raw, raw + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return QString::fromLatin1(raw, qsizetype(size));
-    return QFile::decodeName(raw);
+    const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(size));
+    const QString name = QFile::decodeName(bytes);
+    return QFile::encodeName(name) == bytes ? name : QString();
+}
+
+// The valid UTF-8 of a name as text, each other byte as "\x" and two hexadecimal digits.
+QString EscapedName(const QByteArray& raw) {
+    QString text;
+    for (qsizetype i = 0; i < raw.size();) {
+        const auto lead = static_cast<unsigned char>(raw[i]);
+        const qsizetype length = lead < 0x80           ? 1
+                                 : (lead >> 5) == 0x6  ? 2
+                                 : (lead >> 4) == 0xE  ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
+        const QByteArray piece = raw.mid(i, length);
+        const QString decoded = QString::fromUtf8(piece);
+        if (length > 0 && piece.size() == length && decoded.toUtf8() == piece) {
+            text += decoded;
+            i += length;
+        } else {
+            text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            i += 1;
+        }
+    }
+    return text;
 }
 
 // Backtracks only to the last "*", which keeps the work linear in practice.
@@ -82,18 +110,28 @@ TDateTime DosFileTime(qint64 secondsSinceEpoch) {
 
 // One stat per entry, beneath the open folder: a scan of a large tree costs little more than
 // reading its folders.
-QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden) {
+QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden,
+                            QStringList* notUtf8) {
     QList<TDirEntry> entries;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()),
-                                                  ::closedir);
-    if (!dir)
+    const int opened = OpenHostPath(folder, O_RDONLY | O_DIRECTORY);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opened < 0 ? nullptr : ::fdopendir(opened), ::closedir);
+    if (!dir) {
+        if (opened >= 0)
+            ::close(opened);
         return entries;
+    }
     const int folderFd = ::dirfd(dir.get());
     while (const struct dirent* found = ::readdir(dir.get())) {
         const char* raw = found->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0 || (raw[0] == '.' && !includeHidden))
             continue;
         const QString name = DecodedName(raw);
+        if (name.isNull()) {
+            const QString escaped = EscapedName(QByteArray(raw));
+            if (notUtf8 && MatchesNamePattern(escaped, pattern))
+                *notUtf8 << escaped;
+            continue;
+        }
         if (!MatchesNamePattern(name, pattern))
             continue;
         struct stat info {};

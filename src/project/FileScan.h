@@ -30,8 +30,12 @@ struct TDirEntry {
 // The files and folders of folder whose names match pattern, in the order the file system gives
 // them. Hidden entries (names starting with a dot) only with includeHidden; FIFOs, sockets,
 // devices and broken links never; a link to a folder never either, so that a scan cannot run
-// in a circle. A missing or unreadable folder gives nothing.
-QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden);
+// in a circle. A missing or unreadable folder gives nothing. The folder's path may be of any
+// length. A name that is not valid UTF-8 has no text that opens it again (its text would be
+// that of another name, its U+FFFD twin): it is not listed, but put in notUtf8 with its invalid
+// bytes escaped ("\xFF") when that is given.
+QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden,
+                            QStringList* notUtf8 = nullptr);
 
 // Appends a record for every file matching Path (or Path joined with FileName when FileName is
 // not empty), hidden files included, ordered by name within each folder; with Recurse, the

@@ -9,6 +9,7 @@
 #include <QStringBuilder>
 
 #include "FileScan.h"
+#include "LongPaths.h"
 #include "ProjectPaths.h"
 #include "QelApplication.h"
 #include "QelStrings.h"
@@ -93,6 +94,7 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
     FChangeResultList.clear();
     FChangeResultKeys.clear();
     FSourceErrorList.clear();
+    FLeftOutSources.clear();
     UpdateRewriteRules();
     LoadAnnouncementLists();
     SpeechClips().SetVoiceName(FVoiceName);
@@ -297,7 +299,7 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
     const QString full = ResolveSourcePath(AFileSpecRec.FullSourceSpec(SubDir));
     QString base;
     QString pattern;
-    if (!full.isEmpty() && QFileInfo(full).isDir()) {
+    if (!full.isEmpty() && IsHostFolder(full)) {
         base = WithTrailingHostSep(full);
         pattern = base + QStringLiteral("*.*");
     } else {
@@ -308,13 +310,16 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
 
     bool added = false;
     if (pattern.startsWith(HostSep)) {
-        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles);
+        QStringList notUtf8;
+        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles, &notUtf8);
+        for (const QString& name : std::as_const(notUtf8))
+            ReportLeftOutSource(FormatMesg(1925, {QString(base % name)}));
         if (!entries.isEmpty())
             ++AFileSpecRec.DirCount;
         for (const TDirEntry& entry : entries) {
             const QString path = base % entry.Name;
             if (entry.Name.contains(TargetSep)) {
-                ReportMessage(FormatMesg(1915, {path}));
+                ReportLeftOutSource(FormatMesg(1915, {path}));
             } else if (entry.IsDir) {
                 if (AddFilesToSourceList(AFileSpecId, AFileSpecRec, JoinHostPath(SubDir, entry.Name)))
                     added = true;
@@ -420,6 +425,12 @@ void TVelmoProject::ReportMessage(const QString& M) {
     FChangeResultList << text;
 }
 
+void TVelmoProject::ReportLeftOutSource(const QString& M) {
+    ReportMessage(M);
+    if (!FLeftOutSources.contains(M))
+        FLeftOutSources << M;
+}
+
 void TVelmoProject::ReportFileAddition(const QString& SourcePath, const QString& Addendum) {
     if (Addendum.isEmpty())
         ReportMessage(FormatMesg(1900, {SourcePath}));
@@ -488,7 +499,7 @@ void TVelmoProject::ExcludeUnsafeTargets() {
         }
         // A path a target rule emptied was reported with its rule.
         if (!pathless)
-            ReportMessage(FormatMesg(1916, {rec->DerivePath}));
+            ReportLeftOutSource(FormatMesg(1916, {rec->DerivePath}));
     }
 }
 

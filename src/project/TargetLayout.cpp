@@ -200,7 +200,8 @@ void TVelmoProject::UpdateTargetList() {
         ReportMessage(FormatMesg(1908, {folderRenames.Count(), folderRenames.FirstPair()}));
     if (fileRenames.Count() > 0)
         ReportMessage(FormatMesg(1909, {fileRenames.Count(), fileRenames.FirstPair()}));
-    FTargetDirCount = int(FSourceDirList.size()) - 1;
+    // The root is no folder of its own; an empty plan has no root either.
+    FTargetDirCount = std::max(0, int(FSourceDirList.size()) - 1);
 }
 
 // The project file's name serves as it is; letters no file name may hold on a destination

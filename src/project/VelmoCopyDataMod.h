@@ -85,11 +85,14 @@ public:
     QString FailText;
     // The source as it reads once its title tags are stripped, found by the first worker that
     // needs it (under RecordLock) when the project strips title tags: whether stripping changes
-    // it, and then its size and content hash.
+    // it, and then its size and content hash (the whole file's XXH64 when the project compares no
+    // content, as for a file a job did not write).
     bool StrippedKnown = false;
     bool Stripped = false;
     qint64 StrippedSize = 0;
     QString StrippedHash;
+    // GetSourceWholeHash's cache.
+    QString WholeHash;
     QMutex RecordLock;
 
     void Lock() { RecordLock.lock(); }
@@ -231,6 +234,9 @@ public:
     // What the plan could not read, one line each (the path and why): such a plan copies to no
     // destination that could look complete.
     QStringList FSourceErrorList;
+    // Source entries the scan found but could not plan, each with its reason (also in the change
+    // report): no destination of the plan holds every source file, so none ends Complete.
+    QStringList FLeftOutSources;
     QStringList FCheckResultList;
     int FSourceFileCount = 0;
     int FDuplicateCount = 0;
@@ -303,6 +309,8 @@ public:
     int TargetIndex(const QString& TargetPath) const;
     // Adds a message to the change report unless it holds it already (letter case aside).
     void ReportMessage(const QString& M);
+    // A source entry the scan could not plan: reported, and kept in FLeftOutSources.
+    void ReportLeftOutSource(const QString& M);
     void ReportFileAddition(const QString& SourcePath, const QString& Addendum);
     void ReportFileExtExclusion(const QString& SourcePath);
     void ReportEmptyFolderExclusion(const QString& SourcePath);
@@ -392,6 +400,9 @@ public:
     QString CalcFileHash(int I, const QString& FileName) const;
     QString CalcSourceFileHash(int I) const;
     QString GetSourceFileHash(int I) const;
+    // The whole source's XXH64, once per entry like GetSourceFileHash: what a destination file a
+    // job did not write is compared with when the project compares no content.
+    QString GetSourceWholeHash(int I) const;
     // Told, on the worker's thread and under the entry's lock, each time a source hash is about
     // to be computed rather than taken from the cache. Set it before workers start.
     std::function<void(int Index)> FOnHashSource;

@@ -1,9 +1,10 @@
 #include "PlannedEntries.h"
 
-#include <memory>
-
+#include <QEventLoop>
 #include <QFileInfo>
 
+#include "DriveThread.h"
+#include "HeadlessDriveRow.h"
 #include "QelDateTime.h"
 #include "QelTranslate.h"
 #include "TempDir.h"
@@ -37,4 +38,15 @@ void UseCheckedJobDefaults(TVelmoProject& project) {
     project.FVerifyFileHash = 3;
     project.FVerifyFileTime = true;
     project.FOverwriteFiles = 2;
+}
+
+std::unique_ptr<THeadlessDriveRow> RunFolderJob(const std::shared_ptr<TVelmoProject>& project,
+                                                const QString& dest, TDriveStates steps) {
+    auto row = std::make_unique<THeadlessDriveRow>(TDriveRowValues{dest, qint64(1) << 40, 0});
+    auto* worker = new TDriveCopyThread(row.get(), dest, QString(), QString(), steps, project, 4096);
+    QEventLoop loop;
+    row->OnDone = [&loop] { loop.quit(); };
+    worker->Start();
+    loop.exec();
+    return row;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
 
+#include "DriveStates.h"
+
+class THeadlessDriveRow;
 class TTempDir;
 class TVelmoProject;
 
@@ -15,3 +20,8 @@ void AddPlannedFolder(TVelmoProject& project, const QString& planned);
 // What most job tests start from: English texts, device logs written, and a project that deletes
 // everything first, checks whole files and their times, and always replaces files.
 void UseCheckedJobDefaults(TVelmoProject& project);
+
+// Runs one job with those steps on a folder destination (path ending with "/") to its end, on a
+// row of its own, and returns that row.
+std::unique_ptr<THeadlessDriveRow> RunFolderJob(const std::shared_ptr<TVelmoProject>& project,
+                                                const QString& dest, TDriveStates steps);

@@ -180,7 +180,8 @@ TEST_F(Layout, EmptyPlanHasNoFoldersAndRootFilesOnlyTheRoot) {
     AddSpec("*.mp3", {});
     Build();
     EXPECT_TRUE(FProject->FSourceDirList.empty());
-    EXPECT_EQ(FProject->FTargetDirCount, -1);
+    // No folder, not minus one: the totals of an empty plan say "0 files in 0 folders".
+    EXPECT_EQ(FProject->FTargetDirCount, 0);
 
     MakeFiles({"a.mp3", "b.mp3"});
     Build();
