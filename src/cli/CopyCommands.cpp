@@ -231,13 +231,15 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     progress.Clear();
     for (const std::unique_ptr<TDeviceLogPrinter>& printer : printers)
         printer->Flush();
-    if (!host.Log().Save())
+    // The jobs ran, but the record of the run is lost: that is a failure too.
+    const bool logSaved = host.Log().Save();
+    if (!logSaved)
         ErrorLine(QStringLiteral("cannot write the log file %1").arg(logFile));
     WriteOut(Table(frames, destinations).toUtf8());
     for (TDriveFrame* frame : frames)
         if (frame->DriveState() != dsComplete)
             return ExitFailed;
-    return ExitOk;
+    return logSaved ? ExitOk : ExitFailed;
 }
 
 } // namespace

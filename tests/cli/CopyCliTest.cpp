@@ -150,7 +150,8 @@ TEST_F(CopyCli, VerifyContentFindsAChangedByteOfTheSameSizeAndTime) {
     ASSERT_TRUE(copy.setFileTime(time, QFileDevice::FileModificationTime));
     copy.close();
 
-    EXPECT_EQ(Run({"verify", FProject, FDests[0]}).ExitCode, 0);
+    // A verify writes nothing, so it reads every file it is to call a copy, content check or not.
+    EXPECT_EQ(Run({"verify", FProject, FDests[0]}).ExitCode, 1);
     const TRun r = Run({"verify", "--content", FProject, FDests[0]});
     EXPECT_EQ(r.ExitCode, 1) << r.Out.toStdString();
     EXPECT_EQ(TableState(r, FDests[0]), "Different") << r.Out.toStdString();
@@ -242,6 +243,17 @@ TEST_F(CopyCli, MissingProjectExitsOne) {
     const TRun r = Run({"copy", FDir.File("none.dnxcopy"), FDests[0]});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(r.Err.contains("project file not found"));
+}
+
+// A main log that cannot be written leaves the jobs done but fails the run: the record is lost.
+TEST_F(CopyCli, UnwritableMainLogFailsTheRun) {
+    // Under a plain file: no folder can be made there, whatever the rights.
+    const QString log = FDir.Write("plain file", "x") + "/main.log";
+    const TRun r = Run(QStringList{"copy", "--log", log, FProject, FDests[0]});
+    EXPECT_EQ(r.ExitCode, 1) << r.Out.toStdString() << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("dnxcopy-cli: cannot write the log file " + log.toUtf8()))
+        << r.Err.toStdString();
+    EXPECT_EQ(TableState(r, FDests[0]), "Complete");
 }
 
 } // namespace

@@ -115,7 +115,12 @@ TEST_F(HostileCasesCli, CompleteOnlyWhenEverySourceFileIsThereByteForByte) {
              ASSERT_TRUE(QFile::link(f + "/outside", f + "/dest/Book"));
          },
          1, "[FAILED] - Error"},
-        {"Ctrl-C during the copy", "", {}, 1, "Cancelling every job...", true},
+        {"Ctrl-C during the copy",
+         "",
+         {},
+         1,
+         "Cancelling every job; a second Ctrl-C ends the tool at once.",
+         true},
     };
     int n = 0;
     for (const THostileCase& c : cases) {
