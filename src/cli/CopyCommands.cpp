@@ -87,7 +87,8 @@ QString RefusedDestination(IVolumeServices& services, const TVelmoProject& proje
 // Prints each row's device log as it grows, one completed line at a time.
 class TDeviceLogPrinter {
 public:
-    TDeviceLogPrinter(TDriveFrame& frame, const QString& given) : FGiven(given) {
+    TDeviceLogPrinter(TDriveFrame& frame, const QString& given, TProgressLine& progress)
+        : FGiven(given), FProgress(progress) {
         QObject::connect(&frame, &TDriveFrame::LogLineAdded, &frame, [this](const QString& line) {
             Flush();
             FPending = line;
@@ -109,13 +110,16 @@ public:
     }
 
 private:
-    // Buffered: the jobs' timer below flushes, so a line costs no write of its own.
+    // Buffered: the jobs' timer below flushes, so a line costs no write of its own. A full buffer
+    // is written at once, so the progress line goes first.
     void Print(const QString& line) const {
+        FProgress.Clear();
         const QByteArray bytes = QString(FGiven % u": " % line % u'\n').toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     }
 
     QString FGiven;
+    TProgressLine& FProgress;
     QString FPending;
 };
 
@@ -199,9 +203,9 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     TDriveList list(host);
     std::vector<std::unique_ptr<TDeviceLogPrinter>> printers;
     QObject::connect(&list, &TDriveList::FrameAdded, &list,
-                     [&printers, &drives, &destinations](TDriveFrame* frame) {
+                     [&printers, &drives, &destinations, &progress](TDriveFrame* frame) {
                          const QString& given = destinations[drives.indexOf(frame->Drive())];
-                         printers.push_back(std::make_unique<TDeviceLogPrinter>(*frame, given));
+                         printers.push_back(std::make_unique<TDeviceLogPrinter>(*frame, given, progress));
                      });
     // Each destination is attached to the project as the operator attaches it: index 3 is the
     // first open project in a row's combo.

@@ -110,7 +110,8 @@ TEST_F(TerminalCli, CopyShowsProgressAndCtrlCPrintsOneWholeLine) {
     QByteArray seen;
     ASSERT_TRUE(ReadUntil(p, seen, "Copying 1 destination, 200 files (200MB) each: ")) << seen.toStdString();
     ASSERT_EQ(::write(FMaster, "\x03", 1), 1);
-    ReadUntil(p, seen, "Cancelled");
+    // The table's row, which comes after the device log's own "Cancelled" line.
+    ReadUntil(p, seen, (FDir.File("dest") + "  Cancelled ").toUtf8());
     ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
 
     EXPECT_EQ(p.exitCode(), 1);
