@@ -136,3 +136,8 @@ quint64 BlockDeviceNumber(const QString& deviceNode) {
         return 0;
     return info.st_rdev;
 }
+
+bool IsLoopDeviceNode(const QString& deviceNode) {
+    return deviceNode.startsWith(QStringLiteral("/dev/loop")) && deviceNode.size() > 9 &&
+           deviceNode.at(9).isDigit();
+}

@@ -30,3 +30,5 @@ QSet<QString> BackingDisks(quint64 device);
 
 // The device number of a block device node; 0 when the path is not one.
 quint64 BlockDeviceNumber(const QString& deviceNode);
+// A loop device's node, such as "/dev/loop3": an image file attached to the system.
+bool IsLoopDeviceNode(const QString& deviceNode);

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include "BlockDevice.h"
 #include "MountTable.h"
 #include "OSError.h"
 #include "UDisks2.h"
@@ -68,7 +69,7 @@ void TLinuxVolumeHandle::EjectMedia() {
     if (FUDisks2 && !FBlockObject.isEmpty()) {
         const QString drive = FUDisks2->DriveObject(FBlockObject);
         // An attached image file is let go of as a stick is pulled.
-        if (drive.isEmpty() && FDeviceNode.startsWith(QStringLiteral("/dev/loop"))) {
+        if (drive.isEmpty() && IsLoopDeviceNode(FDeviceNode)) {
             FUDisks2->LoopDelete(FBlockObject);
             return;
         }

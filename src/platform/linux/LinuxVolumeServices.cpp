@@ -76,10 +76,6 @@ qint64 BootSectorClusterSize(const TMountEntry& entry) {
     return facts ? facts->ClusterSize : 0;
 }
 
-bool IsLoopDevice(const QString& source) {
-    return source.startsWith(QStringLiteral("/dev/loop")) && source.size() > 9 && source.at(9).isDigit();
-}
-
 } // namespace
 
 TLinuxVolumeServices::TLinuxVolumeServices(bool offerLoopDevices) : FOfferLoopDevices(offerLoopDevices) {}
@@ -104,7 +100,7 @@ quint16 TLinuxVolumeServices::DriveType(const QString& path) {
     const std::optional<TLocatedMount> located = LocateMount(path);
     if (!located)
         return dtNoRootDir;
-    if (FOfferLoopDevices && IsLoopDevice(located->Entry.Source))
+    if (FOfferLoopDevices && IsLoopDeviceNode(located->Entry.Source))
         return dtRemovable;
     return ClassifyMount(located->Entry);
 }

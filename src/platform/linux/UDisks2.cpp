@@ -71,6 +71,13 @@ QStringList DecodeMountPoints(const QVariant& value) {
     return points;
 }
 
+QString DecodeDevicePath(const QVariant& value) {
+    QByteArray bytes = value.toByteArray();
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    return QFile::decodeName(bytes);
+}
+
 TUDisks2::TUDisks2(const QDBusConnection& bus) : FBus(bus) {}
 
 bool TUDisks2::Available() const {
@@ -183,10 +190,7 @@ QStringList TUDisks2::MountPoints(const QString& blockObject) const {
 }
 
 QString TUDisks2::DeviceNode(const QString& blockObject) const {
-    QByteArray node = Property(blockObject, UDisks2Block, QStringLiteral("Device")).toByteArray();
-    while (node.endsWith('\0'))
-        node.chop(1);
-    return QFile::decodeName(node);
+    return DecodeDevicePath(Property(blockObject, UDisks2Block, QStringLiteral("Device")));
 }
 
 QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {

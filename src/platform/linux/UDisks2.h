@@ -26,6 +26,8 @@ using TDBusObjects = QMap<QDBusObjectPath, TDBusInterfaces>;
 void RegisterUDisks2Types();
 // A file system's MountPoints property (byte strings ending in a zero byte) as paths.
 QStringList DecodeMountPoints(const QVariant& value);
+// A byte-string property ending in a zero byte (Device, PreferredDevice) as a path.
+QString DecodeDevicePath(const QVariant& value);
 
 // Blocking calls on the UDisks2 service, which lets a desktop user unmount and eject removable
 // drives within the system's policy. Failures the system reports are raised as EOSError with

@@ -90,9 +90,7 @@ void TUDisks2DeviceEvents::Apply(const QString& object, const QVariantMap& chang
         if (changed.contains(QStringLiteral("HintIgnore")))
             block.Ignored = changed.value(QStringLiteral("HintIgnore")).toBool();
         if (changed.contains(QStringLiteral("PreferredDevice")))
-            block.Device =
-                QString::fromLocal8Bit(changed.value(QStringLiteral("PreferredDevice")).toByteArray())
-                    .remove(QChar(0));
+            block.Device = DecodeDevicePath(changed.value(QStringLiteral("PreferredDevice")));
     } else if (interface == UDisks2Loop) {
         FBlocks[object].Loop = true;
     } else if (interface == UDisks2Filesystem) {
