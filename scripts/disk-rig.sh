@@ -41,9 +41,10 @@ EOF
   # Its own output goes to a file: a forked daemon holding the caller's pipe would never let it end.
   dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid=3 3>"$dir/dbus.pid" >"$dir/dbus.log" 2>&1
   local address="unix:path=$dir/bus.sock"
-  if ! pgrep -x systemd-udevd >/dev/null && ! pgrep -x udevd >/dev/null; then
+  # Asked, not looked up: an ended udevd that nobody reaped still shows in the process list.
+  if ! udevadm control --ping --timeout=2 >/dev/null 2>&1; then
     "$udevd" --daemon >/dev/null 2>&1
-    pgrep -x systemd-udevd >"$dir/udevd.pid"
+    pgrep -n -x systemd-udevd >"$dir/udevd.pid"
     udevadm trigger --subsystem-match=block --action=add >/dev/null 2>&1 || true
     udevadm settle --timeout=30 || true
   fi
@@ -77,6 +78,11 @@ case "${1:-}" in
   stop) stop "$2" ;;
   run)
     shift
+    # One rig at a time on a machine: a second would share the first one's udevd and lose it when
+    # the first one stops. The lock is not held by the daemons the rig forks.
+    if [ -z "${DNX_DISK_RIG_LOCKED:-}" ] && [ -z "$(unavailable)" ]; then
+      DNX_DISK_RIG_LOCKED=1 exec flock -o /run/lock/dnx-disk-rig.lock "$0" run "$@"
+    fi
     why=$(unavailable)
     if [ -n "$why" ]; then
       echo "disk-rig: not started ($why); the tests that need it skip" >&2

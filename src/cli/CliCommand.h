@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include <QHash>
@@ -72,12 +73,17 @@ void LoadProject(TVelmoProject& project, const QString& fileName);
 // line each.
 void LoadPlannedProject(TVelmoProject& project, const QString& fileName);
 
+// LoadPlannedProject for a command that writes or verifies destinations: a project with critical
+// errors is refused.
+std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName);
+
 QList<TCliCommand> ProjectCommands();
 QList<TCliCommand> PlayerCommands();
 QList<TCliCommand> DriveCommands();
 QList<TCliCommand> PlanCommands();
 QList<TCliCommand> CheckCommands();
 QList<TCliCommand> CopyCommands();
+QList<TCliCommand> StationCommands();
 
 // Exit codes of the check command.
 constexpr int ExitCheckFailed = 3;

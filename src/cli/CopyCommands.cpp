@@ -23,6 +23,7 @@
 #include "InterruptNotifier.h"
 #include "DestinationGuards.h"
 #include "ProgressLine.h"
+#include "RunReport.h"
 #include "MainLog.h"
 #include "QelApplication.h"
 #include "VelmoConst.h"
@@ -35,14 +36,6 @@ enum TJobKind { jkCopy, jkVerify };
 // The project's hash method and compared amount for "verify --content".
 constexpr int XXH64Method = 1;
 constexpr int WholeFileHash = 3;
-
-std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName) {
-    auto project = std::make_shared<TVelmoProject>(QString{});
-    LoadPlannedProject(*project, fileName);
-    if (project->CriticalError)
-        throw ECliError(QStringLiteral("the project contains critical errors and cannot be copied"));
-    return project;
-}
 
 // The file system a blank image gets before its job starts: the one its format will make, when the
 // project asks for a format.
@@ -136,13 +129,8 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
     QString text = row("Destination", "State", "Files", "Folders", "Bytes");
     for (int i = 0; i < frames.size(); ++i) {
         const TDriveFrame& f = *frames[i];
-        const TDriveState state = f.DriveState();
-        // A cancelled job leaves its destination incomplete rather than wrong.
-        const bool cancelled =
-            f.ExecStates().Contains(dsCancelling) && (state == dsDifferent || state == dsUnverified);
-        text += row(given[i], cancelled ? QStringLiteral("Cancelled") : DriveStateName(state),
-                    QString::number(f.DriveFileCount()), QString::number(f.DriveDirCount()),
-                    QString::number(f.DriveFilesSize()));
+        text += row(given[i], JobOutcomeName(f), QString::number(f.DriveFileCount()),
+                    QString::number(f.DriveDirCount()), QString::number(f.DriveFilesSize()));
     }
     return text;
 }
@@ -247,6 +235,14 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
 }
 
 } // namespace
+
+std::shared_ptr<TVelmoProject> LoadJobProject(const QString& fileName) {
+    auto project = std::make_shared<TVelmoProject>(QString{});
+    LoadPlannedProject(*project, fileName);
+    if (project->CriticalError)
+        throw ECliError(QStringLiteral("the project contains critical errors and cannot be copied"));
+    return project;
+}
 
 QList<TCliCommand> CopyCommands() {
     const QString details = QStringLiteral(

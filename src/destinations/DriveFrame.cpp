@@ -247,8 +247,14 @@ void TDriveFrame::UpdateDriveType() {
 bool TDriveFrame::CheckDriveSize() {
     if (!DriveAvailable(Services(), fDrive, fDevice))
         return false;
-    if (fDevice == 0)
+    if (fDevice == 0) {
         fDevice = HostVolumeDevice(Services(), fDrive);
+        if (fDevice != 0) {
+            const TDriveSlot slot = Services().DriveSlot(fDrive);
+            fDeviceNode = slot.DeviceNode;
+            fSlotName = FList.SlotNames().NameOf(slot);
+        }
+    }
     if (Settings().ShowUSBDetails && fDriveType == dtRemovable && fUSBModel.isEmpty() && fUSBSerial.isEmpty())
         GetUSBDriveDetails(Services(), fDrive, fUSBModel, fUSBSerial);
     const QString root = DriveRoot();
@@ -447,6 +453,8 @@ QString TDriveFrame::GetDriveInfo(bool ShowDetail, bool UseAltLang) const {
         return {};
     QStringList lines;
     lines << InfoLine(1621, fDrive, UseAltLang);
+    if (!fSlotName.isEmpty())
+        lines << InfoLine(1634, fSlotName, UseAltLang);
     if (!fMountPoint.isEmpty())
         lines << InfoLine(1629, fMountPoint, UseAltLang);
     lines << InfoLine(1622, DriveTypeName(fDriveType), UseAltLang);
@@ -706,6 +714,7 @@ void TDriveFrame::ExecuteCommands() {
         FJobAssignment = FAssignment;
         fThread = worker;
         worker->Start();
+        emit JobStarted();
     }
     UpdateDriveIndicators();
 }
@@ -742,6 +751,9 @@ void TDriveFrame::ExecuteAutoCommands() {
             Host().AddMainLog(QStringLiteral("Drive ") + fDrive +
                               QStringLiteral(" terminated Fast Copy Mode due to size out of range: ") +
                               SizeText(fDriveSize));
+            emit FastModeRefused(QStringLiteral("size out of range: ") + SizeText(fDriveSize) +
+                                 QStringLiteral(", the first drive of Fast Copy Mode had ") +
+                                 SizeText(reference));
             VerifyDriveState();
         } else if (fProject == single) {
             ExecuteCopyCommands();
@@ -852,6 +864,7 @@ void TDriveFrame::CheckDeviceLogSaved() {
 }
 
 void TDriveFrame::AfterJob(bool eject) {
+    emit JobEnded();
     if (eject) {
         if (DriveIsCloseable())
             CloseDrive();

@@ -42,6 +42,10 @@ public:
     const QString& DriveVolume() const { return fDriveVolume; }
     const QString& USBModel() const { return fUSBModel; }
     const QString& USBSerial() const { return fUSBSerial; }
+    // Where the drive sits, by the list's slot names, and its device; empty for a folder. Kept
+    // when the drive goes, so that what happened can still be told by its place.
+    const QString& SlotName() const { return fSlotName; }
+    const QString& DeviceNode() const { return fDeviceNode; }
     qint64 DriveSize() const { return fDriveSize; }
     qint64 DriveUsed() const { return fDriveUsed; }
     // Figures of the last job's scan.
@@ -61,6 +65,8 @@ public:
     qint64 ProgressTotal() const { return FProgressTotal; }
     // A job runs, or the device log of the one that ended is still being written.
     bool JobRunning() const { return !fThread.isNull() || FLogSave != nullptr; }
+    // When the running or last job started.
+    const QDateTime& JobStartTime() const { return fStartTime; }
     // The row's job has its volume off its mount point to format or label it: the volume's
     // removal, and its arrival on the device it was mounted from, are the job's own doing.
     bool OwnRemount() const { return !FOwnRemountSource.isEmpty(); }
@@ -172,6 +178,11 @@ signals:
     void LogReset(const QString& text);
     // The operator asked to see this row's device log.
     void ShowLogRequested();
+    // A job started; it ended, with its device log written, before the row ejects the drive.
+    void JobStarted();
+    void JobEnded();
+    // A fast mode left the drive alone, for the reason given.
+    void FastModeRefused(const QString& reason);
 
 private:
     class TWorkerLink;
@@ -218,6 +229,8 @@ private:
     QString fWinSerial;
     QString fUSBModel;
     QString fUSBSerial;
+    QString fSlotName;
+    QString fDeviceNode;
     QString fDriveVolume;
     quint32 fClusterSize = 0;
     qint64 fDriveSize = 0;

@@ -30,7 +30,8 @@ bool AttachedTo(const TDriveFrame& frame, const TVelmoProject* P) {
 
 } // namespace
 
-TDriveList::TDriveList(IDestinationHost& host, QObject* parent) : QObject(parent), FHost(host) {}
+TDriveList::TDriveList(IDestinationHost& host, QObject* parent)
+    : QObject(parent), FHost(host), FSlotNames(TSlotNames::Load(TSlotNames::DefaultFileName())) {}
 
 TDriveList::~TDriveList() {
     for (TDriveFrame* frame : FFrames)

@@ -11,6 +11,7 @@
 #include "DestinationJobs.h"
 #include "DriveStates.h"
 #include "DriveThread.h"
+#include "SlotNames.h"
 
 class IDestinationHost;
 class QMimeData;
@@ -28,6 +29,8 @@ public:
     ~TDriveList() override;
 
     IDestinationHost& Host() const { return FHost; }
+    // What the rows call their drives' slots: the slots file of the per-user folder, read once.
+    const TSlotNames& SlotNames() const { return FSlotNames; }
     // The rows in the order they are shown.
     const std::vector<TDriveFrame*>& Frames() const { return FFrames; }
     int FrameCount() const { return FFrameCount; }
@@ -141,6 +144,7 @@ private:
     bool Visible(const TDriveFrame& frame) const;
 
     IDestinationHost& FHost;
+    TSlotNames FSlotNames;
     std::vector<TDriveFrame*> FFrames;
     int FFrameCount = 0;
     bool fSortByState = false;

@@ -48,6 +48,13 @@ struct TUSBDetails {
     QString Serial;
 };
 
+// Where the drive holding a volume sits, for naming it by its place rather than its contents.
+struct TDriveSlot {
+    QString DeviceNode; // the volume's device, such as "/dev/sdb1"; empty for a folder
+    QString PortPath;   // the host's stable path of the port or card slot the drive is plugged into
+    QString ImageFile;  // the image file an attached image (loop device) stands for
+};
+
 // How a verify reaches the medium of a volume rather than what the host cached of it.
 struct TMediumAccess {
     QString Way;   // what was done, for the device log
@@ -87,6 +94,8 @@ public:
     virtual std::optional<TVolumeInformation> VolumeInformation(const QString& path) = 0;
     // Model and serial of the USB drive holding the path's volume; empty texts when unknown.
     virtual TUSBDetails USBDetails(const QString& path) = 0;
+    // Where the drive holding the path's volume sits; empty texts where unknown.
+    virtual TDriveSlot DriveSlot(const QString& path) = 0;
     // Opens the path's volume for the eject steps; raises EOSError when the system refuses.
     virtual std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) = 0;
     // Writes the label of the volume mounted at the path; 0 or the errno of the failure.

@@ -16,8 +16,9 @@ std::unique_ptr<IVolumeServices> CreateHostVolumeServices();
 // Formats destinations: through mkfs where this process may run it, else through UDisks2.
 std::unique_ptr<IFormatRunner> CreateHostFormatRunner();
 // Volume arrival and removal notices for the main thread: from UDisks2 where it runs, else from
-// the mount table and udev.
-std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents();
+// the mount table and udev. mountPresent: drives there unmounted at the start are mounted too, where
+// the settings ask for arriving drives to be mounted.
+std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents(bool mountPresent = true);
 // Attaches an image file as a drive through the system's disk service and mounts it. A blank image
 // (no file system) gets blankFileSystem ("FAT32", "exFAT", "NTFS", "ext4") first, or is refused
 // when that is empty. Raises EOSError with the reason when the image cannot be attached.

@@ -31,6 +31,7 @@
 #include "DriveList.h"
 #include "DriveListFrame.h"
 #include "IDeviceEvents.h"
+#include "RunReport.h"
 #include "MainFormLayout.h"
 #include "SettingsForm.h"
 #include "MainLog.h"
@@ -187,6 +188,9 @@ void TMainCopyForm::CreateComponents(IProjectListHost& projectHost, IVolumeServi
         std::make_unique<TDriveListDestinations>(DriveListFrame1->List(), *ProjectListFrame1);
     ProjectListFrame1->SetDestinations(FProjectDestinations.get());
     FDestinationJobs = &DriveListFrame1->List();
+    auto* recorder =
+        new TRunRecorder(DriveListFrame1->List(), TRunReport(RunReportFileName(Settings())), this);
+    connect(recorder, &TRunRecorder::ReportFailed, this, [](const QString& reason) { AddMainLog(reason); });
     connect(DriveListFrame1, &TDriveListFrame::ShowMainLogRequested, this, [this] { ShowDeviceLog(); });
     connect(DriveListFrame1, &TDriveListFrame::ShowDeviceLogRequested, this,
             [this](TDriveFrame* frame) { ShowDeviceLog(frame); });

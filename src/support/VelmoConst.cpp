@@ -67,6 +67,7 @@ void LoadSettings() {
     s.LogToDevice = file.ReadBool(section, QStringLiteral("LogToDevice"), true);
     s.MountInsertedDrives = file.ReadBool(section, QStringLiteral("MountInsertedDrives"), true);
     s.OfferLoopDevices = file.ReadBool(section, QStringLiteral("OfferLoopDevices"), false);
+    s.RunReportFile = file.ReadString(section, QStringLiteral("RunReportFile"), QString());
     s.ArchivedPlayers = file.ReadSectionValues(ArchivedPlayersSection);
 }
 
@@ -91,10 +92,17 @@ void StoreSettings() {
     file.WriteBool(section, QStringLiteral("LogToDevice"), s.LogToDevice);
     file.WriteBool(section, QStringLiteral("MountInsertedDrives"), s.MountInsertedDrives);
     file.WriteBool(section, QStringLiteral("OfferLoopDevices"), s.OfferLoopDevices);
+    file.WriteString(section, QStringLiteral("RunReportFile"), s.RunReportFile);
     file.WriteSection(ArchivedPlayersSection, s.ArchivedPlayers);
 
     // Releasing the store writes it, since it was changed; errors are ignored there.
     SettingsStore() = std::make_unique<TQelIniFile>(QStringList(), QString());
+}
+
+QString RunReportFileName(const TVelmoSettings& settings) {
+    return settings.RunReportFile.isEmpty()
+               ? QDir(UserDataDir()).filePath(ApplicationTitle() + QStringLiteral(" runs.csv"))
+               : settings.RunReportFile;
 }
 
 QString OnOffText(bool value) {

@@ -29,6 +29,8 @@ struct TVelmoSettings {
     bool MountInsertedDrives = true;
     // Loop devices (image files attached to the system) count as removable drives.
     bool OfferLoopDevices = false;
+    // The run report's CSV file; empty: "DNXCopy runs.csv" in the per-user folder.
+    QString RunReportFile;
 };
 
 // The one settings object of the application; tests assign to it to set up a case.
@@ -44,6 +46,9 @@ void LoadSettings();
 // Writes Settings() into the settings file and writes the file to disk, atomically; a failure
 // leaves the previous file as it was and is not reported. The store is released afterwards.
 void StoreSettings();
+
+// The file the run report is written to, by the setting or its default.
+QString RunReportFileName(const TVelmoSettings& settings);
 
 // "On" or "Off".
 QString OnOffText(bool value);

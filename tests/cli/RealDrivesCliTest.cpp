@@ -1,4 +1,7 @@
+#include <csignal>
 #include <iostream>
+
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
@@ -206,6 +209,133 @@ TEST_F(RealDrivesCli, StickPulledDuringTheCopyEndsFailed) {
     EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_EQ(TableState(run, mountPoint), "Failed") << run.Out.toStdString();
     EXPECT_TRUE(run.Out.contains("removed during ")) << run.Out.toStdString();
+}
+
+// A station run of the tool, read line by line while it waits for drives.
+class TStation {
+public:
+    TStation(const TTempDir& dir, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DNXCOPY_USER_DIR", dir.File("user"));
+        env.insert("DNXCOPY_SHARED_DIR", dir.File("shared"));
+        FTool.setProcessEnvironment(env);
+        FTool.start(DNX_CLI_PATH, QStringList{"station"} + args);
+        WaitFor([this] { return FErr.contains("Waiting for drives"); });
+    }
+    ~TStation() {
+        if (FTool.state() != QProcess::NotRunning) {
+            FTool.kill();
+            FTool.waitForFinished();
+        }
+    }
+    // Reads what the tool says until the condition holds or a minute passed.
+    bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 60000 && FTool.state() != QProcess::NotRunning) {
+            FTool.waitForReadyRead(100);
+            FOut += FTool.readAllStandardOutput();
+            FErr += FTool.readAllStandardError();
+        }
+        return done();
+    }
+    // The event line of the device in that state, with its reason; empty when there is none.
+    bool HasEvent(const QString& device, const QString& state) const {
+        return !Event(device, state).isEmpty();
+    }
+    QString Event(const QString& device, const QString& state) const {
+        for (const QString& line : QString::fromUtf8(FOut).split('\n')) {
+            const QStringList fields = line.split("  ");
+            if (fields.size() >= 4 && fields[2] == device && fields[3] == state)
+                return line;
+        }
+        return {};
+    }
+    // Ctrl-C, then the exit code.
+    int Interrupt() {
+        ::kill(pid_t(FTool.processId()), SIGINT);
+        EXPECT_TRUE(FTool.waitForFinished(60000));
+        FOut += FTool.readAllStandardOutput();
+        FErr += FTool.readAllStandardError();
+        return FTool.exitCode();
+    }
+    std::string Said() const { return (FOut + FErr).toStdString(); }
+
+private:
+    QProcess FTool;
+    QByteArray FOut;
+    QByteArray FErr;
+};
+
+// What of the book is missing or different in the folder; empty when it holds every source file
+// byte for byte.
+QString BookDifference(const TTempDir& dir, const QString& root) {
+    for (const char* name : {"01 Start.mp3", "02 Middle.mp3", "03 End.mp3"}) {
+        QFile copy(root + "/" + name);
+        if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != dir.Read(QString("src/Book/") + name))
+            return copy.fileName() + " " +
+                   QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ");
+    }
+    return {};
+}
+
+// A station started with no drives takes each image attached while it runs, copies and verifies
+// it, and reports a line per drive; Ctrl-C ends it with every drive Complete.
+TEST_F(RealDrivesCli, StationWorksEachArrivingDrive) {
+    FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\nMountInsertedDrives=1\r\n");
+    const QString report = FDir.File("runs.csv");
+    // Drives of other work on this machine are left alone.
+    TStation station(FDir, {"--new-only", "--report", report, "--log", FDir.File("station.log"), FProject});
+    TServiceImage sticks[3];
+    for (TServiceImage& stick : sticks) {
+        ASSERT_EQ(stick.Make("ext4", "", 32), QString());
+        ASSERT_EQ(stick.Attach(), QString());
+        ASSERT_TRUE(station.WaitFor([&] { return station.HasEvent(stick.Device(), "Complete"); }))
+            << station.Said();
+    }
+    EXPECT_EQ(station.Interrupt(), 0) << station.Said();
+    QFile csv(report);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4) << station.Said();
+    for (const TServiceImage& stick : sticks) {
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) {
+            return l.contains("," + stick.Device().toUtf8() + ",");
+        });
+        ASSERT_NE(line, lines.end()) << stick.Device().toStdString();
+        EXPECT_TRUE(line->contains(",stick.img,")) << line->toStdString();
+        EXPECT_TRUE(line->contains(",Complete,3,")) << line->toStdString();
+        const QStringList mounted = MountPointsOf(stick.Device());
+        ASSERT_FALSE(mounted.isEmpty());
+        EXPECT_EQ(BookDifference(FDir, mounted.first()).toStdString(), "") << stick.Device().toStdString();
+    }
+}
+
+// A drive pulled out mid-copy is a Failed line with its reason; the station goes on with the next
+// drive, and its exit code says that not every drive ended Complete.
+TEST_F(RealDrivesCli, StationGoesOnAfterAPulledDrive) {
+    for (int i = 0; i < 40; ++i)
+        FDir.Write(QString("src/Book/Part %1.mp3").arg(i, 2, 10, QChar('0')),
+                   QByteArray(1 << 20, char('a' + i % 26)));
+    FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\nMountInsertedDrives=1\r\n");
+    TStation station(
+        FDir, {"--new-only", "--report", FDir.File("runs.csv"), "--log", FDir.File("station.log"), FProject});
+    TServiceImage pulled;
+    ASSERT_EQ(pulled.Make("ext4", "", 128), QString());
+    ASSERT_EQ(pulled.Attach(), QString());
+    ASSERT_TRUE(station.WaitFor([&] { return station.HasEvent(pulled.Device(), "Copying"); }))
+        << station.Said();
+    ASSERT_EQ(pulled.Pull(), QString());
+    ASSERT_TRUE(station.WaitFor([&] { return station.HasEvent(pulled.Device(), "Failed"); }))
+        << station.Said();
+    EXPECT_TRUE(station.Event(pulled.Device(), "Failed").contains("removed during")) << station.Said();
+
+    TServiceImage next;
+    ASSERT_EQ(next.Make("ext4", "", 128), QString());
+    ASSERT_EQ(next.Attach(), QString());
+    EXPECT_TRUE(station.WaitFor([&] { return station.HasEvent(next.Device(), "Complete"); }))
+        << station.Said();
+    EXPECT_EQ(station.Interrupt(), 1) << station.Said();
 }
 
 } // namespace

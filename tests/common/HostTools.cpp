@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 extern char** environ;
 
@@ -165,8 +166,7 @@ QString MountingUnavailable() {
     return {};
 }
 
-namespace {
-// Where the device's file system is mounted now; findmnt prints "\x20" for a space.
+// findmnt prints "\x20" for a space.
 QStringList MountPointsOf(const QString& device) {
     QStringList points;
     const QByteArray listed = Spawn(QStringLiteral("findmnt"), {QStringLiteral("-rn"), QStringLiteral("-o"),
@@ -176,7 +176,6 @@ QStringList MountPointsOf(const QString& device) {
         points << point.replace(QStringLiteral("\\x20"), QStringLiteral(" "));
     return points;
 }
-} // namespace
 
 QString DiskServiceUnavailable() {
     if (const QString why = MountingUnavailable(); !why.isEmpty())
@@ -192,10 +191,15 @@ QString DiskServiceUnavailable() {
 
 TServiceImage::~TServiceImage() {
     Unmount();
-    if (!FDevice.isEmpty())
-        RunTool(QStringLiteral("udisksctl"),
-                {QStringLiteral("loop-delete"), QStringLiteral("--no-user-interaction"), QStringLiteral("-b"),
-                 FDevice});
+    if (FDevice.isEmpty())
+        return;
+    RunTool(QStringLiteral("udisksctl"),
+            {QStringLiteral("loop-delete"), QStringLiteral("--no-user-interaction"), QStringLiteral("-b"), FDevice});
+    // Where the service did not (it forgets devices it saw go and come back), the device is
+    // detached directly, if it still holds this image and no other.
+    QFile backing(QStringLiteral("/sys/block/%1/loop/backing_file").arg(QFileInfo(FDevice).fileName()));
+    if (backing.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(backing.readAll()).trimmed() == FImage)
+        RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), FDevice});
 }
 
 QString TServiceImage::Make(const QString& fileSystem, const QString& label, int mebibytes) {
@@ -261,17 +265,15 @@ QString TServiceImage::Mount() {
 }
 
 QString TServiceImage::Unmount() {
-    if (FMountPoint.isEmpty())
-        return {};
     QString failure;
     if (FFuseMount)
         failure = RunTool(QStringLiteral("umount"), {FMountPoint});
-    else
+    else if (!FMountPoint.isEmpty())
         failure = RunTool(QStringLiteral("udisksctl"),
                           {QStringLiteral("unmount"), QStringLiteral("--no-user-interaction"),
                            QStringLiteral("-b"), FDevice});
-    // The job may have mounted it again somewhere else, or taken it off already.
-    for (const QString& point : MountPointsOf(FDevice))
+    // A job may have mounted it (again) somewhere else, or taken it off already.
+    for (const QString& point : FDevice.isEmpty() ? QStringList() : MountPointsOf(FDevice))
         RunTool(QStringLiteral("umount"), {point});
     FMountPoint.clear();
     FFuseMount = false;

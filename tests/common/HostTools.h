@@ -85,6 +85,9 @@ private:
     bool FFuseMount = false;
 };
 
+// Where the device's file system is mounted now.
+QStringList MountPointsOf(const QString& device);
+
 // The file system type and label the medium holds now, as blkid reads them from the device.
 struct TProbedVolume {
     QString Type;

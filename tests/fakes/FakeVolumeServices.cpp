@@ -147,6 +147,12 @@ TUSBDetails TFakeVolumeServices::USBDetails(const QString& path) {
     return volume ? volume->USB : TUSBDetails();
 }
 
+TDriveSlot TFakeVolumeServices::DriveSlot(const QString& path) {
+    const std::lock_guard lock(FLock);
+    const TFakeVolume* volume = VolumeOf(path);
+    return volume ? volume->Slot : TDriveSlot();
+}
+
 std::unique_ptr<IVolumeHandle> TFakeVolumeServices::OpenVolume(const QString& path) {
     const std::lock_guard lock(FLock);
     TFakeVolume* volume = VolumeOf(path);

@@ -17,6 +17,7 @@ struct TFakeVolume {
     std::optional<TDiskFreeSpace> FreeSpace;
     std::optional<TVolumeInformation> Information;
     TUSBDetails USB;
+    TDriveSlot Slot;
     int BusyLocks = 0;      // lock attempts that fail before one succeeds; -1: every attempt fails
     int OpenError = 0;      // errno raised by OpenVolume, 0 for none
     int DismountError = 0;  // errno raised by Dismount
@@ -50,6 +51,7 @@ public:
     std::optional<TDiskFreeSpace> DiskFreeSpace(const QString& path) override;
     std::optional<TVolumeInformation> VolumeInformation(const QString& path) override;
     TUSBDetails USBDetails(const QString& path) override;
+    TDriveSlot DriveSlot(const QString& path) override;
     std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
     int SetVolumeLabel(const QString& path, const QString& label) override;
     TMediumAccess DropMediumCaches(const QString& path) override;

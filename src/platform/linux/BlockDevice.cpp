@@ -120,6 +120,10 @@ std::optional<TBlockDeviceFacts> ReadBlockDevice(quint64 device) {
         facts.FsLabel = Property(block.get(), "ID_FS_LABEL");
     facts.FsUuid = Property(block.get(), "ID_FS_UUID");
     ReadUSBIdentity(block.get(), facts);
+    if (disk) {
+        facts.PortPath = Property(disk, "ID_PATH");
+        facts.LoopBackingFile = SysAttribute(disk, "loop/backing_file");
+    }
     return facts;
 }
 

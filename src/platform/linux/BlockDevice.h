@@ -20,6 +20,10 @@ struct TBlockDeviceFacts {
     // Vendor and model, and serial, of a drive on USB; empty for other drives.
     QString USBModel;
     QString USBSerial;
+    // The stable path of the port or slot the drive sits in (udev's ID_PATH); empty without one.
+    QString PortPath;
+    // The image file behind a loop device.
+    QString LoopBackingFile;
 };
 
 std::optional<TBlockDeviceFacts> ReadBlockDevice(quint64 device);

@@ -17,11 +17,11 @@ std::unique_ptr<IFormatRunner> CreateHostFormatRunner() {
     return std::make_unique<TLinuxFormatRunner>();
 }
 
-std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents() {
+std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents(bool mountPresent) {
     if (TUDisks2().Available())
         return std::make_unique<TUDisks2DeviceEvents>(
             QDBusConnection::systemBus(), nullptr,
-            TDeviceEventOptions{Settings().MountInsertedDrives, Settings().OfferLoopDevices});
+            TDeviceEventOptions{Settings().MountInsertedDrives, Settings().OfferLoopDevices, mountPresent});
     return std::make_unique<TMountDeviceEvents>();
 }
 

@@ -153,6 +153,15 @@ TUSBDetails TLinuxVolumeServices::USBDetails(const QString& path) {
     return {block->USBModel, block->USBSerial};
 }
 
+TDriveSlot TLinuxVolumeServices::DriveSlot(const QString& path) {
+    const std::optional<TLocatedMount> located = LocateMount(path);
+    const quint64 device = located ? BlockDeviceOfMount(located->Entry) : 0;
+    const std::optional<TBlockDeviceFacts> block = device ? ReadBlockDevice(device) : std::nullopt;
+    if (!block)
+        return {};
+    return {block->DeviceNode, block->PortPath, block->LoopBackingFile};
+}
+
 std::unique_ptr<IVolumeHandle> TLinuxVolumeServices::OpenVolume(const QString& path) {
     const std::optional<TLocatedMount> located = LocateMount(path);
     if (!located)

@@ -23,6 +23,7 @@ public:
     std::optional<TDiskFreeSpace> DiskFreeSpace(const QString& path) override;
     std::optional<TVolumeInformation> VolumeInformation(const QString& path) override;
     TUSBDetails USBDetails(const QString& path) override;
+    TDriveSlot DriveSlot(const QString& path) override;
     std::unique_ptr<IVolumeHandle> OpenVolume(const QString& path) override;
     // Through UDisks2 only: no label ever reaches a command line.
     int SetVolumeLabel(const QString& path, const QString& label) override;

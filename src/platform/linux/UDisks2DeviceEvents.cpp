@@ -41,8 +41,12 @@ TUDisks2DeviceEvents::TUDisks2DeviceEvents(const QDBusConnection& bus, QObject* 
     }
     // What is there already is not news; a stick there unmounted is offered once mounted.
     FTracker.Reset(present);
-    for (auto it = FBlocks.cbegin(); it != FBlocks.cend(); ++it)
-        MountIfNew(it.key());
+    for (auto it = FBlocks.begin(); it != FBlocks.end(); ++it) {
+        if (FOptions.MountPresent)
+            MountIfNew(it.key());
+        else if (it->HasFileSystem)
+            it->MountAsked = true;
+    }
 }
 
 bool TUDisks2DeviceEvents::Offered(const TBlock& block) const {
@@ -91,6 +95,10 @@ void TUDisks2DeviceEvents::Apply(const QString& object, const QVariantMap& chang
             block.Ignored = changed.value(QStringLiteral("HintIgnore")).toBool();
         if (changed.contains(QStringLiteral("PreferredDevice")))
             block.Device = DecodeDevicePath(changed.value(QStringLiteral("PreferredDevice")));
+        // The medium went (a card out of its reader, an image detached): the next one is a new stick.
+        if (changed.contains(QStringLiteral("Size")) &&
+            changed.value(QStringLiteral("Size")).toULongLong() == 0)
+            block.MountAsked = false;
     } else if (interface == UDisks2Loop) {
         FBlocks[object].Loop = true;
     } else if (interface == UDisks2Filesystem) {

@@ -14,6 +14,8 @@ struct TDeviceEventOptions {
     bool MountInserted = false;
     // Loop devices count as removable, not as the system's.
     bool OfferLoopDevices = false;
+    // With MountInserted, those there unmounted at the start are mounted too.
+    bool MountPresent = true;
 };
 
 // Device events from UDisks2: its object manager's InterfacesAdded and InterfacesRemoved, and
