@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     // A shutdown, a service stop or a closed terminal ends the program as closing the window does.
     const TInterruptNotifier ending({SIGTERM, SIGHUP}, [&form](int signal) {
         form.CloseUnattended(QStringLiteral("SIG") + QString::fromLatin1(::sigabbrev_np(signal)));
+        // Every event loop ends, a dialog's too: no other window holds the program open.
+        QCoreApplication::exit(0);
     });
     form.show();
     const int result = QApplication::exec();

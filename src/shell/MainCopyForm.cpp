@@ -656,8 +656,6 @@ void TMainCopyForm::CloseUnattended(const QString& reason) {
     ForceShutdownAllThreads(CloseWaitMs);
     FClosingUnattended = true;
     close();
-    // Every event loop ends, a dialog's too: no other window holds the program open.
-    QCoreApplication::exit(0);
 }
 
 void TMainCopyForm::closeEvent(QCloseEvent* event) {
