@@ -127,6 +127,7 @@ QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool 
         return entries;
     }
     const int folderFd = ::dirfd(dir.get());
+    const uid_t user = ::geteuid();
     for (;;) {
         errno = 0;
         const struct dirent* found = ::readdir(dir.get());
@@ -164,8 +165,11 @@ QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool 
         }
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
             continue;
-        // Asked with the rights the copy will open it with.
-        if (trouble && S_ISREG(info.st_mode) && ::faccessat(folderFd, raw, R_OK, AT_EACCESS) != 0) {
+        // Asked with the rights the copy will open it with. The owner's bits alone decide for the
+        // owner, ACLs or not: most files need no question.
+        const bool ownerMayRead = info.st_uid == user && (info.st_mode & S_IRUSR) != 0;
+        if (trouble && S_ISREG(info.st_mode) && !ownerMayRead &&
+            ::faccessat(folderFd, raw, R_OK, AT_EACCESS) != 0) {
             unreadable(name, errno);
             continue;
         }
