@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -116,6 +115,8 @@ TEST(ProgramEnd, SigtermAndSighupEndTheProgramAsClosingTheWindow) {
             << "the main log is written while the program runs";
         EXPECT_TRUE(logTexts().value(0).endsWith(QStringLiteral(" started")));
 
+        // A process that has ended has no id: kill(0) would reach the tests themselves.
+        ASSERT_GT(program.processId(), 0);
         ::kill(pid_t(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
