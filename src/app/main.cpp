@@ -1,3 +1,6 @@
+#include <csignal>
+#include <cstring>
+
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
@@ -8,6 +11,7 @@
 #include "HostServices.h"
 #include "IDeviceEvents.h"
 #include "IFormatRunner.h"
+#include "InterruptNotifier.h"
 #include "IVolumeServices.h"
 #include "MainCopyApplication.h"
 #include "MainCopyForm.h"
@@ -46,6 +50,12 @@ int main(int argc, char** argv) {
                      &TMainCopyForm::ReceiveParameters);
     for (const QString& parameter : parameters)
         form.ProcessCmdLineParameter(parameter);
+    // A shutdown, a service stop or a closed terminal ends the program as closing the window does.
+    const TInterruptNotifier ending({SIGTERM, SIGHUP}, [&form](int signal) {
+        form.CloseUnattended(QStringLiteral("SIG") + QString::fromLatin1(::sigabbrev_np(signal)));
+        // Every event loop ends, a dialog's too: no other window holds the program open.
+        QCoreApplication::exit(0);
+    });
     form.show();
     const int result = QApplication::exec();
     // The window may close while stopped workers still end: nothing they use is taken down

@@ -5,7 +5,15 @@
 
 namespace {
 
+// A plan that leaves source entries out fills no destination completely, whatever the player's
+// checks say.
+bool LeavesSourcesOut(const TVelmoProject& project) {
+    return !project.FLeftOutSources.isEmpty();
+}
+
 QString LevelText(const TVelmoProject& project) {
+    if (LeavesSourcesOut(project) && project.CheckResultLevel() < 3)
+        return QStringLiteral("failed");
     switch (project.CheckResultLevel()) {
     case 0:
         return QStringLiteral("no file specs");
@@ -25,7 +33,7 @@ int Check(const TCliArgs& args) {
     WriteOut(text);
     if (project.CriticalError)
         return ExitCriticalCheck;
-    return project.CheckResultLevel() == 3 ? ExitCheckFailed : ExitOk;
+    return project.CheckResultLevel() == 3 || LeavesSourcesOut(project) ? ExitCheckFailed : ExitOk;
 }
 
 } // namespace
@@ -33,6 +41,8 @@ int Check(const TCliArgs& args) {
 QByteArray CheckResultText(const TVelmoProject& project) {
     QByteArray text;
     for (const QString& line : CheckStatusLines(project))
+        text += line.toUtf8() + '\n';
+    for (const QString& line : project.FLeftOutSources)
         text += line.toUtf8() + '\n';
     text += QStringLiteral("Checks %1\n").arg(LevelText(project)).toUtf8();
     return text;
@@ -42,7 +52,9 @@ QList<TCliCommand> CheckCommands() {
     return {{"check",
              "PROJECT",
              "plan the project and print only its check results (exit 3 failed, 4 critical)",
-             "One line per check of the player: status, number, description, result; then the outcome.",
+             "One line per check of the player: status, number, description, result; one per source entry\n"
+             "the plan leaves out (unreadable, or a name no destination can hold), which fails it; then\n"
+             "the outcome.",
              {},
              1,
              1,

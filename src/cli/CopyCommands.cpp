@@ -1,6 +1,8 @@
 #include "CliCommand.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QDateTime>
@@ -201,8 +203,14 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     for (const QString& drive : drives)
         frames << list.CreateFrame(drive, 3);
     bool interrupted = false;
-    const TInterruptNotifier interrupt([&list, &project, &interrupted, &progress] {
-        progress.Message(QStringLiteral("Cancelling every job; a second Ctrl-C ends the tool at once."));
+    // A shutdown, a service stop or a closed terminal ends the tool as Ctrl-C does.
+    const TInterruptNotifier interrupt({SIGINT, SIGTERM, SIGHUP}, [&list, &project, &interrupted,
+                                                                   &progress](int signal) {
+        progress.Message(signal == SIGINT
+                             ? QStringLiteral("Cancelling every job; a second Ctrl-C ends the tool at once.")
+                             : QStringLiteral("SIG%1 received: cancelling every job; a second one ends the "
+                                              "tool at once.")
+                                   .arg(QString::fromLatin1(::sigabbrev_np(signal))));
         interrupted = true;
         list.CancelAllDrives(project.get());
     });
@@ -251,8 +259,9 @@ QList<TCliCommand> CopyCommands() {
         "at its end; a blank one is formatted first when the project asks for a format. Device log lines "
         "are\n"
         "printed as they complete, prefixed by their DEST, then a table of every DEST's state, files,\n"
-        "folders and bytes. Exit 0 only when every DEST ends Complete. Ctrl-C cancels every job\n"
-        "cleanly; a second Ctrl-C ends the tool at once.");
+        "folders and bytes. Exit 0 only when every DEST ends Complete. Ctrl-C (or SIGTERM, SIGHUP)\n"
+        "cancels every job cleanly; a second one ends the tool at once. The main log is written as\n"
+        "it grows.");
     const TCliOption log{"--log", "FILE", "write the main log to FILE (default: the per-user folder)"};
     return {
         {"copy",

@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 #include <QDateTime>
@@ -126,9 +128,10 @@ int RunStation(const TCliArgs& args) {
         list.InitialiseFrames();
     WriteErr(QStringLiteral("Waiting for drives; Ctrl-C stops.\n"));
 
-    const TInterruptNotifier interrupt([&] {
-        WriteErr(QStringLiteral("No more drives are taken; cancelling the running jobs. A second Ctrl-C ends "
-                                "the tool at once.\n"));
+    const TInterruptNotifier interrupt({SIGINT, SIGTERM, SIGHUP}, [&](int signal) {
+        WriteErr(QStringLiteral("SIG%1 received: no more drives are taken; cancelling the running jobs. A "
+                                "second one ends the tool at once.\n")
+                     .arg(QString::fromLatin1(::sigabbrev_np(signal))));
         stopping = true;
         list.CancelAllDrives(nullptr);
     });
@@ -161,8 +164,9 @@ QList<TCliCommand> StationCommands() {
                  "attached while it runs count as drives with the setting OfferLoopDevices. Drives present\n"
                  "at the start are worked too, unless --new-only. One line per event on standard output:\n"
                  "time, slot, device, state and reason. Each finished drive adds a line to the run report\n"
-                 "(CSV). Ctrl-C takes no more drives, cancels the running jobs cleanly and\n"
-                 "ends; a second Ctrl-C ends at once. Exit 0 when every finished drive is Complete, else 1."),
+                 "(CSV). Ctrl-C, SIGTERM or SIGHUP takes no more drives, cancels the running\n"
+                 "jobs cleanly and ends; a second one ends at once. Exit 0 when every finished drive is "
+                 "Complete, else 1."),
              {{"--verify-only", "", "only verify each drive against the project (a check station)"},
               {"--new-only", "", "leave the drives present at the start alone"},
               {"--report", "CSV", "write the run report to CSV (default: the setting RunReportFile)"},

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "QelSysUtils.h"
+
 // An operating-system failure: the errno value and the system's text for it. Raised by the
 // volume operations that the callers show to the operator with its message.
 class EOSError : public std::runtime_error {
@@ -15,9 +17,6 @@ public:
 private:
     int FCode;
 };
-
-// The system's text for an errno value.
-QString SysErrorMessage(int code);
 
 // The fixed failure codes a job reports where no call supplied one, as errno values.
 constexpr int errFileNotFound = ENOENT;    // no such file

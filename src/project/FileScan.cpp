@@ -1,6 +1,7 @@
 #include "FileScan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -109,38 +110,69 @@ TDateTime DosFileTime(qint64 secondsSinceEpoch) {
 }
 
 // One stat per entry, beneath the open folder: a scan of a large tree costs little more than
-// reading its folders.
+// reading its folders. An entry gone between the listing and its stat was never a source file.
 QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden,
-                            QStringList* notUtf8) {
+                            TListTrouble* trouble) {
     QList<TDirEntry> entries;
+    const auto unreadable = [trouble](const QString& name, int error) {
+        if (trouble)
+            trouble->Unreadable.append({name, error});
+    };
     const int opened = OpenHostPath(folder, O_RDONLY | O_DIRECTORY);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opened < 0 ? nullptr : ::fdopendir(opened), ::closedir);
     if (!dir) {
+        unreadable(QString(), errno);
         if (opened >= 0)
             ::close(opened);
         return entries;
     }
     const int folderFd = ::dirfd(dir.get());
-    while (const struct dirent* found = ::readdir(dir.get())) {
+    const uid_t user = ::geteuid();
+    for (;;) {
+        errno = 0;
+        const struct dirent* found = ::readdir(dir.get());
+        if (!found) {
+            if (errno != 0)
+                unreadable(QString(), errno);
+            break;
+        }
         const char* raw = found->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0 || (raw[0] == '.' && !includeHidden))
             continue;
         const QString name = DecodedName(raw);
         if (name.isNull()) {
             const QString escaped = EscapedName(QByteArray(raw));
-            if (notUtf8 && MatchesNamePattern(escaped, pattern))
-                *notUtf8 << escaped;
+            if (trouble && MatchesNamePattern(escaped, pattern))
+                trouble->NotUtf8 << escaped;
             continue;
         }
         if (!MatchesNamePattern(name, pattern))
             continue;
         struct stat info {};
-        if (::fstatat(folderFd, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(folderFd, raw, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                unreadable(name, errno);
             continue;
-        if (S_ISLNK(info.st_mode) && (::fstatat(folderFd, raw, &info, 0) != 0 || S_ISDIR(info.st_mode)))
-            continue;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (::fstatat(folderFd, raw, &info, 0) != 0) {
+                if (errno != ENOENT && errno != ELOOP)
+                    unreadable(name, errno);
+                continue;
+            }
+            if (S_ISDIR(info.st_mode))
+                continue;
+        }
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
             continue;
+        // Asked with the rights the copy will open it with. The owner's bits alone decide for the
+        // owner, ACLs or not: most files need no question.
+        const bool ownerMayRead = info.st_uid == user && (info.st_mode & S_IRUSR) != 0;
+        if (trouble && S_ISREG(info.st_mode) && !ownerMayRead &&
+            ::faccessat(folderFd, raw, R_OK, AT_EACCESS) != 0) {
+            unreadable(name, errno);
+            continue;
+        }
         TDirEntry entry;
         entry.Name = name;
         entry.IsDir = S_ISDIR(info.st_mode);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <utility>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "QelDateTime.h"
 #include "VelmoCopyDataMod.h"
@@ -27,15 +30,22 @@ struct TDirEntry {
     TDateTime Time = 0;
 };
 
+// What a listing met but could not list: names that are not valid UTF-8 (they have no text
+// that opens them again: their text would be that of another name, its U+FFFD twin), shown with
+// their invalid bytes escaped ("\xFF"), and entries the system would not let it read, with the
+// system's error (an empty name: the folder itself).
+struct TListTrouble {
+    QStringList NotUtf8;
+    QList<std::pair<QString, int>> Unreadable;
+};
+
 // The files and folders of folder whose names match pattern, in the order the file system gives
 // them. Hidden entries (names starting with a dot) only with includeHidden; FIFOs, sockets,
 // devices and broken links never; a link to a folder never either, so that a scan cannot run
-// in a circle. A missing or unreadable folder gives nothing. The folder's path may be of any
-// length. A name that is not valid UTF-8 has no text that opens it again (its text would be
-// that of another name, its U+FFFD twin): it is not listed, but put in notUtf8 with its invalid
-// bytes escaped ("\xFF") when that is given.
+// in a circle. The folder's path may be of any length. With trouble given, what it met and could
+// not list goes there, a file it may not read included.
 QList<TDirEntry> ListFolder(const QString& folder, const QString& pattern, bool includeHidden,
-                            QStringList* notUtf8 = nullptr);
+                            TListTrouble* trouble = nullptr);
 
 // Appends a record for every file matching Path (or Path joined with FileName when FileName is
 // not empty), hidden files included, ordered by name within each folder; with Recurse, the

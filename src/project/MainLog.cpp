@@ -3,7 +3,7 @@
 #include <ctime>
 #include <memory>
 
-#include <QSaveFile>
+#include <QFile>
 #include <QStringBuilder>
 
 #include "QelApplication.h"
@@ -11,6 +11,9 @@
 #include "VelmoConst.h"
 
 namespace {
+
+// How long a line may wait for the file: lines come in bursts, and a crash loses no more.
+constexpr int SaveDelayMs = 1000;
 
 std::unique_ptr<TMainLog>& TheMainLog() {
     static std::unique_ptr<TMainLog> log;
@@ -41,7 +44,11 @@ QString Stamp(int year, int month, int day, int hour, int minute, int second, in
 
 } // namespace
 
-TMainLog::TMainLog(const QString& fileName, QObject* parent) : QObject(parent), FFileName(fileName) {}
+TMainLog::TMainLog(const QString& fileName, QObject* parent) : QObject(parent), FFileName(fileName) {
+    FSaveSoon.setSingleShot(true);
+    FSaveSoon.setInterval(SaveDelayMs);
+    connect(&FSaveSoon, &QTimer::timeout, this, [this] { Save(); });
+}
 
 void TMainLog::Add(const QString& text) {
     const QString line = NowStamp() % u' ' % text;
@@ -49,19 +56,25 @@ void TMainLog::Add(const QString& text) {
     emit LineAdded(line);
     if (Settings().Debug > 0 || line.contains(QStringLiteral("[FAILED]")))
         Save();
+    else if (!FFileName.isEmpty() && !FSaveSoon.isActive())
+        FSaveSoon.start();
 }
 
-bool TMainLog::Save() const {
+bool TMainLog::Save() {
+    FSaveSoon.stop();
     if (FFileName.isEmpty())
         return false;
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString& line : FLines)
-        bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file(FFileName);
+    if (!file.open(FFileBegun ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(bytes);
-    return file.commit();
+    QByteArray bytes = FFileBegun ? QByteArray() : QByteArray("\xEF\xBB\xBF");
+    for (qsizetype i = FWritten; i < FLines.size(); ++i)
+        bytes += FLines[i].toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    FFileBegun = true;
+    FWritten = FLines.size();
+    return true;
 }
 
 QString TMainLog::FileNameFor(const QDateTime& startTime) {

@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-// The main log: every time-stamped line of one run of the program, kept in memory and written
-// whole to its file (UTF-8 with signature, CR LF) when a line reports a failure, after every
-// line in debugging mode, and when the log is closed. GUI thread only; the window that shows the
-// log listens to LineAdded.
+// The main log: every time-stamped line of one run of the program, kept in memory and appended to
+// its file (UTF-8 with signature, CR LF) as it grows: within a second of a line, from the event
+// loop, so that a crash or a kill keeps what happened; at once when a line reports a failure,
+// after every line in debugging mode, and when the log is closed. The file is begun anew by the
+// first write. GUI thread only; the window that shows the log listens to LineAdded.
 class TMainLog : public QObject {
     Q_OBJECT
 public:
@@ -20,8 +22,9 @@ public:
 
     // Appends "yyyy-mm-dd hh:nn:ss.zzz " + text and saves the file when the rules ask for it.
     void Add(const QString& text);
-    // Writes every line to the file; false when there is no file name or it cannot be written.
-    bool Save() const;
+    // Writes the lines the file lacks; false when there is no file name or it cannot be written
+    // (they are tried again the next time).
+    bool Save();
 
     // The log file of a run started at that time, in the per-user folder:
     // "DNXCopy 2026-12-11 17-33-44.log".
@@ -38,6 +41,9 @@ signals:
 private:
     QString FFileName;
     QStringList FLines;
+    qsizetype FWritten = 0;
+    bool FFileBegun = false;
+    QTimer FSaveSoon;
 };
 
 // The application's main log; nullptr before OpenMainLog and after CloseMainLog.

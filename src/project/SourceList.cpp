@@ -1,11 +1,14 @@
 #include "VelmoCopyDataMod.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QStringBuilder>
 
 #include "FileScan.h"
@@ -13,6 +16,7 @@
 #include "ProjectPaths.h"
 #include "QelApplication.h"
 #include "QelStrings.h"
+#include "QelSysUtils.h"
 #include "QelTranslate.h"
 #include "SpeechClips.h"
 #include "TargetPaths.h"
@@ -63,13 +67,16 @@ QString WithTrailingHostSep(const QString& path) {
     return path.endsWith(HostSep) ? path : path + HostSep;
 }
 
-// A pattern needs its folder only: that it matches nothing is no error.
-bool SourceExists(const QString& full) {
+// Why a source cannot be planned: 0 when it can, else the system's error. A pattern needs its
+// folder only: that it matches nothing is no error.
+int SourceError(const QString& full) {
     if (!full.startsWith(HostSep))
-        return false;
-    if (HasWildcard(HostNameOf(full)))
-        return QFileInfo(HostDirOf(full)).isDir();
-    return QFileInfo::exists(full);
+        return ENOENT;
+    const bool pattern = HasWildcard(HostNameOf(full));
+    struct stat info {};
+    if (::stat(QFile::encodeName(pattern ? HostDirOf(full) : full).constData(), &info) != 0)
+        return errno;
+    return pattern && !S_ISDIR(info.st_mode) ? ENOTDIR : 0;
 }
 
 // The folder an entry belongs to for injections: relative, without trailing backslash.
@@ -286,8 +293,10 @@ bool TVelmoProject::AddToSourceList(int AFileSpecId, TFileSpecRec& AFileSpecRec)
     AFileSpecRec.TotalSize = 0;
     FScanAutoCopyRecords = AutoCopyRecords();
     const QString full = ResolveSourcePath(AFileSpecRec.FullSourceSpec(QString()));
-    if (!SourceExists(full)) {
-        FSourceErrorList << FormatMesg(1921, {full});
+    if (const int error = SourceError(full); error != 0) {
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        FSourceErrorList << (missing ? FormatMesg(1921, {full})
+                                     : FormatMesg(1927, {full, SysErrorMessage(error)}));
         return false;
     }
     return AddFilesToSourceList(AFileSpecId, AFileSpecRec, QString());
@@ -309,11 +318,13 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
     const QString target = AFileSpecRec.FullTargetSpec(SubDir);
 
     bool added = false;
+    TListTrouble trouble;
     if (pattern.startsWith(HostSep)) {
-        QStringList notUtf8;
-        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles, &notUtf8);
-        for (const QString& name : std::as_const(notUtf8))
+        const QList<TDirEntry> entries = ListFolder(base, HostNameOf(pattern), FIncludeHiddenFiles, &trouble);
+        for (const QString& name : std::as_const(trouble.NotUtf8))
             ReportLeftOutSource(FormatMesg(1925, {QString(base % name)}));
+        for (const auto& [name, error] : std::as_const(trouble.Unreadable))
+            ReportLeftOutSource(FormatMesg(1926, {QString(base % name), SysErrorMessage(error)}));
         if (!entries.isEmpty())
             ++AFileSpecRec.DirCount;
         for (const TDirEntry& entry : entries) {
@@ -334,6 +345,9 @@ bool TVelmoProject::AddFilesToSourceList(int AFileSpecId, TFileSpecRec& AFileSpe
     }
     if (added)
         return true;
+    // What could not be read is reported as such, never as an empty folder.
+    if (!trouble.Unreadable.isEmpty())
+        return false;
     if (!FIncludeEmptyDirs) {
         ReportEmptyFolderExclusion(base);
         return false;

@@ -37,6 +37,7 @@
 #include "MainLog.h"
 #include "OpenProjects.h"
 #include "ProjectFile.h"
+#include "ProjectFrame.h"
 #include "ProjectListFrame.h"
 #include "QelApplication.h"
 #include "QelFormat.h"
@@ -46,6 +47,7 @@
 #include "QelTranslateUi.h"
 #include "VelmoAbout.h"
 #include "VelmoConst.h"
+#include "VelmoCopyDataMod.h"
 #include "VolumeNotice.h"
 
 namespace {
@@ -648,8 +650,20 @@ void TMainCopyForm::ForceShutdownAllThreads(int maxWaitMs) {
     }
 }
 
+// Nobody is there to answer, and the project files stay as the operator last saved them.
+void TMainCopyForm::CloseUnattended(const QString& reason) {
+    AddMainLog(reason + QStringLiteral(" received: ending as on closing the window"));
+    for (const TProjectFrame* frame : ProjectListFrame1->Frames())
+        if (frame->GetProject()->Modified)
+            AddMainLog(QStringLiteral("Project ") + frame->GetProject()->FProjectTitle +
+                       QStringLiteral(" has changes that were not saved"));
+    ForceShutdownAllThreads(CloseWaitMs);
+    FClosingUnattended = true;
+    close();
+}
+
 void TMainCopyForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (!FClosingUnattended && !FormCloseQuery()) {
         event->ignore();
         return;
     }

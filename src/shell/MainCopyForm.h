@@ -76,6 +76,10 @@ public:
 
     // Stops every worker and waits, while events run, until none runs or maxWaitMs has passed.
     void ForceShutdownAllThreads(int maxWaitMs);
+    // Ends the program as closing the window does, for the system (reason: why, for the main
+    // log) rather than the operator: no question is asked, and a project's unsaved changes are
+    // only named in the main log.
+    void CloseUnattended(const QString& reason);
     // Opens the parameter as a project when it names an existing project file; else nothing.
     void ProcessCmdLineParameter(const QString& parameter);
     // Another start of the program handed its parameters over.
@@ -153,5 +157,6 @@ private:
     QList<QMetaObject::Connection> FLogConnections;
     bool fFreezeLogMemo = false;
     bool FLayoutRestored = false;
+    bool FClosingUnattended = false;
     int FLogPanelHeight = 74;
 };

@@ -1,6 +1,7 @@
 #include "QelSysUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -47,6 +48,12 @@ QString FolderAndName(const QString& path, const QString& name) {
 }
 
 } // namespace
+
+QString SysErrorMessage(int code) {
+    char buffer[256];
+    // The GNU form returns the text, which need not be in the buffer.
+    return QString::fromLocal8Bit(strerror_r(code, buffer, sizeof buffer));
+}
 
 TDateTime FileAgeOrZero(const QString& fileName) {
     const QFileInfo info(fileName);

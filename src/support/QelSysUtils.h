@@ -6,6 +6,8 @@
 
 // Text and time helpers that look at the file system. Safe on any thread.
 
+// The system's text for an errno value.
+QString SysErrorMessage(int code);
 // The file's modification time, or 0 when there is no such file.
 TDateTime FileAgeOrZero(const QString& fileName);
 // Gives target the modification time of source; false when either cannot be reached.

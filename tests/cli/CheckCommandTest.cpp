@@ -158,4 +158,16 @@ TEST_F(CheckCommand, CriticalFailuresAndFaultyRules) {
     EXPECT_EQ(r.ExitCode, 1);
 }
 
+// No destination can hold what the plan could not read: the check fails and says what and why.
+TEST_F(CheckCommand, ASourceThatCannotBeReadFailsTheCheck) {
+    Touch("open.mp3");
+    Touch("secret.mp3");
+    ASSERT_TRUE(QFile::setPermissions(FDir.File("src/secret.mp3"), QFile::Permissions{}));
+    const TRun r = RunHeldToPermissionBits({"check", Project("T", "", {FDir.File("src") + " | "})});
+    EXPECT_EQ(r.ExitCode, 3) << r.Out.toStdString() << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains("Left out " + FDir.File("src/secret.mp3").toUtf8() +
+                               ": it cannot be read (Permission denied)\nChecks failed\n"))
+        << r.Out.toStdString();
+}
+
 } // namespace

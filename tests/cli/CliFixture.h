@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "HostTools.h"
 #include "TempDir.h"
 
 inline const QByteArray Bom("\xEF\xBB\xBF");
@@ -62,15 +63,29 @@ protected:
     // adjust may change the environment the tool runs in.
     TRun Run(const QStringList& args, const std::function<void(QProcessEnvironment&)>& adjust = {}) {
         QProcess p;
+        p.setProcessEnvironment(Environment(adjust));
+        p.start(DNX_CLI_PATH, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+    // Runs the tool held to the permission bits of files, as any user is, even when the tests run
+    // as root.
+    TRun RunHeldToPermissionBits(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(Environment({}));
+        p.start("setpriv", WithPermissionBitsHeld(DNX_CLI_PATH, args));
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+    QProcessEnvironment Environment(const std::function<void(QProcessEnvironment&)>& adjust) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
         env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
         if (adjust)
             adjust(env);
-        p.setProcessEnvironment(env);
-        p.start(DNX_CLI_PATH, args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+        return env;
     }
 
     // The state the final table of copy or verify gives a destination.

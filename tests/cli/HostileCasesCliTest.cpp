@@ -1,7 +1,11 @@
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +13,8 @@
 #include <QFileInfo>
 
 #include "CliFixture.h"
+#include "HostTools.h"
+#include "QtPrinters.h"
 #include "RawTree.h"
 
 namespace {
@@ -23,8 +29,11 @@ struct THostileCase {
     std::function<void(const QString& folder)> Plant;
     int ExitCode;
     QByteArray Line; // in what the tool prints
-    // Sends Ctrl-C once the copy began.
-    bool Interrupt = false;
+    QString State;   // the destination's in the final table
+    // Sent once the copy began (0: none).
+    int Signal = 0;
+    // Options of a file system in memory mounted on the destination (empty: none).
+    QString Tmpfs;
 };
 
 class HostileCasesCli : public CliTest {
@@ -45,25 +54,29 @@ protected:
         return tree;
     }
 
-    // Runs the copy; with interrupt, Ctrl-C goes once the first file is being copied.
-    TRun Copy(const QString& project, const QString& dest, bool interrupt) {
+    // Runs the copy held to the permission bits of files, as a user runs it; with signal, it goes
+    // once the first file is being copied.
+    TRun Copy(const QString& project, const QString& dest, int signal) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
-        env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
-        p.setProcessEnvironment(env);
-        p.start(DNX_CLI_PATH, {"copy", "--yes", "--log", FDir.File("main.log"), project, dest});
+        p.setProcessEnvironment(Environment({}));
+        p.start("setpriv", WithPermissionBitsHeld(DNX_CLI_PATH, {"copy", "--yes", "--log",
+                                                                 FDir.File("main.log"), project, dest}));
         QByteArray out;
-        if (interrupt) {
+        if (signal != 0) {
             QElapsedTimer waited;
             waited.start();
             while (!out.contains("Copy \"") && waited.elapsed() < 60000 && p.waitForReadyRead(60000))
                 out += p.readAllStandardOutput();
-            ::kill(pid_t(p.processId()), SIGINT);
+            // A process that has ended has no id: kill(0) would reach the tests themselves.
+            EXPECT_EQ(p.state(), QProcess::Running) << "the copy ended before the signal";
+            if (p.processId() > 0)
+                ::kill(pid_t(p.processId()), signal);
         }
         EXPECT_TRUE(p.waitForFinished(120000));
         return {p.exitCode(), out + p.readAllStandardOutput(), p.readAllStandardError()};
     }
+
+    void Check(const THostileCase& c, const QString& folder);
 };
 
 QList<QByteArray> DeepPath() {
@@ -85,74 +98,167 @@ TEST_F(HostileCasesCli, CompleteOnlyWhenEverySourceFileIsThereByteForByte) {
     const THostileCase cases[] = {
         {"a kept file of the right size with other bytes", "",
          [](const QString& f) { Write(f, "dest/Book/01 One.mp3", QByteArray(5000, 'X')); }, 1,
-         "/Book/01 One.mp3 - has different file content Source="},
+         "/Book/01 One.mp3 - has different file content Source=", "Different"},
         {"a kept file equal to its source", "",
          [](const QString& f) { Write(f, "dest/Book/01 One.mp3", QByteArray(5000, '1')); }, 0,
-         "01 One.mp3\" bypassed, target file already exists [OK]"},
+         "01 One.mp3\" bypassed, target file already exists [OK]", "Complete"},
         {"what a killed run left: a part of a file", "",
          [](const QString& f) { Write(f, "dest/Book/01 One.mp3", QByteArray(1000, '1')); }, 1,
-         "- is wrong size (1000 instead of 5000 bytes) [UNMATCHED]"},
+         "- is wrong size (1000 instead of 5000 bytes) [UNMATCHED]", "Different"},
         {"the re-run of a killed run replaces what changed", "OverwriteFiles=1",
-         [](const QString& f) { Write(f, "dest/Book/01 One.mp3", QByteArray(1000, '1')); }, 0,
-         "Verify drive"},
+         [](const QString& f) { Write(f, "dest/Book/01 One.mp3", QByteArray(1000, '1')); }, 0, "Verify drive",
+         "Complete"},
         {"a file below a path past the system's limit", "",
          [](const QString& f) { ASSERT_TRUE(WriteRawFile(f + "/src", DeepPath(), "deep")); }, 0,
-         "/deep.mp3 [OK]"},
+         "/deep.mp3 [OK]", "Complete"},
         {"a name that is not UTF-8 beside its U+FFFD twin", "",
          [](const QString& f) {
              ASSERT_TRUE(WriteRawFile(f + "/src", {"a\xFF.mp3"}, "raw"));
              ASSERT_TRUE(WriteRawFile(f + "/src", {"a\xEF\xBF\xBD.mp3"}, "twin"));
          },
-         1, "/src/a\\xFF.mp3: name is not valid UTF-8 [UNMATCHED]"},
+         1, "/src/a\\xFF.mp3: name is not valid UTF-8 [UNMATCHED]", "Different"},
         {"a name holding a backslash", "", [](const QString& f) { Write(f, "src/a\\b.mp3", "slash"); }, 1,
-         "a name holding a backslash cannot be placed on a destination [UNMATCHED]"},
+         "a name holding a backslash cannot be placed on a destination [UNMATCHED]", "Different"},
         {"a planned file named like the device log", "",
          [](const QString& f) { Write(f, "src/DNXCopy Hostile.log", "planned"); }, 0,
-         "Log file not written to Drive "},
+         "Log file not written to Drive ", "Complete"},
         {"a link on the destination to a folder outside", "",
          [](const QString& f) {
              Write(f, "outside/victim.mp3", "victim");
              ASSERT_TRUE(QFile::link(f + "/outside", f + "/dest/Book"));
          },
-         1, "[FAILED] - Error"},
+         1, "[FAILED] - Error", "Failed"},
+        {"a source folder that cannot be read", "",
+         [](const QString& f) {
+             Write(f, "src/Locked/inside.mp3", "locked");
+             ASSERT_TRUE(QFile::setPermissions(f + "/src/Locked", QFile::Permissions{}));
+         },
+         1, "/src/Locked/: it cannot be read (Permission denied) [UNMATCHED]", "Different"},
+        {"a source file that cannot be read", "",
+         [](const QString& f) {
+             Write(f, "src/secret.mp3", "secret");
+             ASSERT_TRUE(QFile::setPermissions(f + "/src/secret.mp3", QFile::Permissions{}));
+         },
+         1, "/src/secret.mp3: it cannot be read (Permission denied) [UNMATCHED]", "Different"},
         {"Ctrl-C during the copy",
          "",
          {},
          1,
          "Cancelling every job; a second Ctrl-C ends the tool at once.",
-         true},
+         "Cancelled",
+         SIGINT},
+        {"a shutdown during the copy",
+         "",
+         {},
+         1,
+         "SIGTERM received: cancelling every job; a second one ends the tool at once.",
+         "Cancelled",
+         SIGTERM},
+        {"the terminal closed during the copy",
+         "",
+         {},
+         1,
+         "SIGHUP received: cancelling every job; a second one ends the tool at once.",
+         "Cancelled",
+         SIGHUP},
     };
     int n = 0;
-    for (const THostileCase& c : cases) {
-        const QString folder = FDir.File(QString("case%1").arg(++n));
-        Write(folder, "src/Book/01 One.mp3", QByteArray(5000, '1'));
-        Write(folder, "src/Book/02 Two.mp3", "two");
-        Write(folder, "src/top.mp3", "top");
-        // Enough to copy that Ctrl-C comes while it is copied.
-        for (int i = 0; c.Interrupt && i < 64; ++i)
-            Write(folder, QString("src/Big/%1.mp3").arg(i), QByteArray(4 << 20, char('a' + i % 26)));
-        QDir().mkpath(folder + "/dest");
-        if (c.Plant)
-            c.Plant(folder);
-        // A new project's defaults: nothing deleted, nothing replaced, no content check.
-        const QString project = FDir.Write(
-            QString("case%1/hostile.dnxcopy").arg(n),
-            Bom + ("[VelmoCopy Project Options]\r\nProjectTitle=Hostile\r\nMultiLevelFolders=4\r\n" +
-                   c.Options + "\r\n\r\n[VelmoCopy Project Files]\r\n" + folder + "/src | \r\n")
-                      .toUtf8());
-        const auto before = Outside(folder);
+    for (const THostileCase& c : cases)
+        Check(c, FDir.File(QString("case%1").arg(++n)));
+}
 
-        const TRun r = Copy(project, folder + "/dest", c.Interrupt);
+// A destination that cannot take the files fails with the system's reason.
+TEST_F(HostileCasesCli, FullAndReadOnlyDestinationsFail) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system in memory needs the administrator's rights";
+    const THostileCase cases[] = {
+        {"a full destination", "",
+         [](const QString& f) { Write(f, "src/Big/big.mp3", QByteArray(1 << 20, 'b')); }, 1,
+         "No space left on device", "Failed", 0, "size=256k"},
+        {"a read-only destination", "", {}, 1, "Read-only file system", "Failed", 0, "ro,size=1m"},
+    };
+    int n = 0;
+    for (const THostileCase& c : cases)
+        Check(c, FDir.File(QString("mounted%1").arg(++n)));
+}
 
-        const std::string output = r.Out.toStdString() + r.Err.toStdString();
-        EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name << "\n" << output;
-        EXPECT_TRUE((r.Out + r.Err).contains(c.Line)) << c.Name << "\n" << output;
-        if (r.ExitCode == 0) {
-            EXPECT_EQ(Copied(folder), ReadRawTree(folder + "/src")) << c.Name;
-        }
-        EXPECT_EQ(Outside(folder), before) << c.Name;
-        RemoveRawTree(folder);
+void HostileCasesCli::Check(const THostileCase& c, const QString& folder) {
+    SCOPED_TRACE(c.Name);
+    Write(folder, "src/Book/01 One.mp3", QByteArray(5000, '1'));
+    Write(folder, "src/Book/02 Two.mp3", "two");
+    Write(folder, "src/top.mp3", "top");
+    // Enough to copy that the signal comes while it is copied.
+    for (int i = 0; c.Signal != 0 && i < 64; ++i)
+        Write(folder, QString("src/Big/%1.mp3").arg(i), QByteArray(4 << 20, char('a' + i % 26)));
+    const QString dest = folder + "/dest";
+    QDir().mkpath(dest);
+    if (!c.Tmpfs.isEmpty())
+        ASSERT_EQ(RunTool("mount", {"-t", "tmpfs", "-o", c.Tmpfs, "tmpfs", dest}), QString());
+    if (c.Plant)
+        c.Plant(folder);
+    // A new project's defaults: nothing deleted, nothing replaced, no content check.
+    const QString project =
+        FDir.Write(QDir(FDir.Path()).relativeFilePath(folder) + "/hostile.dnxcopy",
+                   Bom + ("[VelmoCopy Project Options]\r\nProjectTitle=Hostile\r\nMultiLevelFolders=4\r\n" +
+                          c.Options + "\r\n\r\n[VelmoCopy Project Files]\r\n" + folder + "/src | \r\n")
+                             .toUtf8());
+    const auto before = Outside(folder);
+
+    const TRun r = Copy(project, dest, c.Signal);
+
+    const std::string output = r.Out.toStdString() + r.Err.toStdString();
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << output;
+    EXPECT_TRUE((r.Out + r.Err).contains(c.Line)) << output;
+    EXPECT_EQ(TableState(r, dest), c.State) << output;
+    if (r.ExitCode == 0) {
+        EXPECT_EQ(Copied(folder), ReadRawTree(folder + "/src"));
     }
+    EXPECT_EQ(Outside(folder), before);
+    if (!c.Tmpfs.isEmpty())
+        EXPECT_EQ(RunTool("umount", {dest}), QString());
+    // What a case made unreadable is removed all the same when the tests do not run as root.
+    RunTool("chmod", {"-R", "u+rwX", folder});
+    RemoveRawTree(folder);
+}
+
+// A killed run keeps its record: the main log is written while the tool runs, not at its end.
+TEST_F(HostileCasesCli, AKilledRunKeepsItsMainLog) {
+    const QString source = FDir.Write("src/a.mp3", "a");
+    QDir().mkpath(FDir.File("dest"));
+    const QString project =
+        FDir.Write("killed.dnxcopy", Bom +
+                                         "[VelmoCopy Project Options]\r\nProjectTitle=Killed\r\n\r\n"
+                                         "[VelmoCopy Project Files]\r\n" +
+                                         FDir.File("src").toUtf8() + " | \r\n");
+    // A lease on the source holds the copy still: opening it waits until the lease goes (or the
+    // system's lease-break time passes), as a slow source would. The lease's notice is not wanted.
+    const auto notice = ::signal(SIGIO, SIG_IGN);
+    const int leased = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::fcntl(leased, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+    const QString log = FDir.File("main.log");
+    QProcess p;
+    p.setProcessEnvironment(Environment({}));
+    p.start(DNX_CLI_PATH, {"copy", "--log", log, project, FDir.File("dest")});
+    const auto logged = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!logged().contains("Copying project \"Killed\"") && waited.elapsed() < 20000)
+        p.waitForFinished(50);
+    const bool running = p.state() == QProcess::Running;
+    // A process that has ended has no id: kill(0) would reach the tests themselves.
+    if (p.processId() > 0)
+        ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished();
+    ::fcntl(leased, F_SETLEASE, F_UNLCK);
+    ::close(leased);
+    ::signal(SIGIO, notice);
+    EXPECT_TRUE(running) << "the copy ended while its source was held";
+    const QByteArray bytes = logged();
+    EXPECT_TRUE(bytes.startsWith(Bom + QByteArray(1, '2'))) << bytes.left(40).toStdString();
+    EXPECT_TRUE(bytes.contains("Copying project \"Killed\"")) << bytes.toStdString();
 }
 
 // Another process on the destination (here flock(1), as any program holding the lock would):

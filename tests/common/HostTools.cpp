@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -17,6 +19,15 @@
 extern char** environ;
 
 namespace {
+// The rights by which root reads and searches past permission bits.
+constexpr unsigned PastPermissionBits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+// Capabilities of the calling thread; glibc has no wrapper for them.
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2], bool set) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
 // What a run of a program wrote and how it ended.
 struct TToolRun {
     QString Failure; // empty when it ran and exited with 0
@@ -318,4 +329,30 @@ TProbedVolume ProbeVolume(const QString& device) {
             .trimmed();
     };
     return {value("TYPE"), value("LABEL")};
+}
+
+TPermissionBitsHeld::TPermissionBitsHeld() {
+    __user_cap_data_struct data[2]{};
+    if (!ThreadCapabilities(data, false)) {
+        FFailure = QStringLiteral("capget: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    FEffective = data[0].effective & PastPermissionBits;
+    data[0].effective &= ~PastPermissionBits;
+    if (!ThreadCapabilities(data, true))
+        FFailure = QStringLiteral("capset: ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+TPermissionBitsHeld::~TPermissionBitsHeld() {
+    __user_cap_data_struct data[2]{};
+    if (FEffective == 0 || !ThreadCapabilities(data, false))
+        return;
+    data[0].effective |= FEffective;
+    ThreadCapabilities(data, true);
+}
+
+QStringList WithPermissionBitsHeld(const QString& program, const QStringList& arguments) {
+    return QStringList{QStringLiteral("--inh-caps=-all"),
+                       QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), program} +
+           arguments;
 }

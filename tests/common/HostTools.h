@@ -10,6 +10,28 @@ QString RunTool(const QString& program, const QStringList& arguments);
 // Creates an empty image file of the given size; empty path on failure.
 QString MakeImage(const TTempDir& dir, const QString& name, int mebibytes);
 
+// While it lives, the calling thread is held to the permission bits of files as any user is:
+// root's rights to read and search past them leave the thread's effective set (they stay
+// permitted, so they come back at the end). A test run as root meets a real "Permission denied".
+class TPermissionBitsHeld {
+public:
+    TPermissionBitsHeld();
+    ~TPermissionBitsHeld();
+    TPermissionBitsHeld(const TPermissionBitsHeld&) = delete;
+    TPermissionBitsHeld& operator=(const TPermissionBitsHeld&) = delete;
+
+    // Empty when the bits hold now, else why not.
+    QString Failure() const { return FFailure; }
+
+private:
+    QString FFailure;
+    unsigned FEffective = 0;
+};
+
+// The arguments that run a program so that the permission bits of files hold for it, root or
+// not (setpriv(1) takes root's rights past them out of its reach).
+QStringList WithPermissionBitsHeld(const QString& program, const QStringList& arguments);
+
 // A file system made on an image file in a temporary folder, attached to a loop device where
 // asked and mounted in a folder beside it. Everything is undone when the object goes. The
 // machine's own disks are never touched.

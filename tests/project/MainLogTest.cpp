@@ -2,8 +2,11 @@
 
 #include <ctime>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "EnvironmentGuard.h"
 #include "MainLog.h"
@@ -120,6 +123,33 @@ TEST_F(MainLogTest, SavesOnFailedLinesAndInDebugModeOnly) {
             EXPECT_FALSE(QFile::exists(fileName));
         }
     }
+}
+
+// A crash or a kill keeps what was logged a few seconds before: the file grows with the log,
+// each line once.
+TEST_F(MainLogTest, TheFileGrowsWithTheLog) {
+    const QString fileName = FTemp.File(QStringLiteral("growing.log"));
+    TMainLog log(fileName);
+    const auto reaches = [&fileName](int count) {
+        QDeadlineTimer deadline(20000);
+        while (FileLines(fileName).size() < count && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QThread::msleep(50);
+        }
+        return FileLines(fileName).size() == count;
+    };
+    log.Add(QStringLiteral("first"));
+    ASSERT_TRUE(reaches(1));
+    log.Add(QStringLiteral("second"));
+    log.Add(QStringLiteral("third"));
+    ASSERT_TRUE(reaches(3));
+    QStringList texts;
+    for (const QString& line : FileLines(fileName))
+        texts << TextOf(line);
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_TRUE(log.Save());
+    EXPECT_EQ(FileLines(fileName).size(), 3);
 }
 
 TEST_F(MainLogTest, RunOfTheLogFromStartedToEnded) {

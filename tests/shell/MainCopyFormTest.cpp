@@ -328,6 +328,25 @@ TEST_F(MainFormTest, ClosingAsksAboutChangedProjectsBeforeRunningJobs) {
     EXPECT_EQ(jobs.ShutDownCalls, 1);
 }
 
+// Ended by the system, not the operator: nobody answers, so nothing is asked; the jobs stop as on
+// closing, and the changes nobody saved are named in the main log.
+TEST_F(MainFormTest, ClosingUnattendedAsksNothingStopsTheJobsAndNamesUnsavedProjects) {
+    TFakeJobs jobs;
+    auto form = CreateForm();
+    form->SetDestinationJobs(&jobs);
+    form->ProjectList()->CreateProject(QStringLiteral("Changed"), {}, {})->GetProject()->Modified = true;
+    form->show();
+
+    form->CloseUnattended(QStringLiteral("SIGTERM"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(FDialogs.Asked.isEmpty());
+    EXPECT_EQ(jobs.ShutDownCalls, 1);
+    EXPECT_FALSE(jobs.Running) << "closed before the workers ended";
+    const QStringList log = MainLogTexts();
+    EXPECT_TRUE(log.contains(QStringLiteral("SIGTERM received: ending as on closing the window")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Project Changed has changes that were not saved")));
+}
+
 TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     auto form = CreateForm();
     TProjectFrame* frame = form->ProjectList()->CreateProject(QStringLiteral("Only"), {}, {});

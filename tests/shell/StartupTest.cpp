@@ -1,8 +1,14 @@
+#include <cstring>
 #include <stdexcept>
+
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 
 #include "ApplicationRun.h"
 #include "MainLog.h"
@@ -12,6 +18,7 @@
 #include "QelTranslate.h"
 #include "ShellFixture.h"
 #include "SoundPlayer.h"
+#include "TempDir.h"
 #include "VelmoCopyPlayers.h"
 
 namespace {
@@ -49,7 +56,8 @@ TEST_F(StartupTest, RunBringsTheServicesUpAndWritesEverythingAtExit) {
         ASSERT_NE(MainLog(), nullptr);
         EXPECT_EQ(MainLogTexts().value(0), QStringLiteral("DNXCopy 1.2.3.4 started"));
         logFile = MainLog()->FileName();
-        EXPECT_FALSE(QFile::exists(logFile)) << "written at exit only";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileTexts(logFile).size() == 1; }, 20000))
+            << "the file grows with the log";
 
         Settings().LastTargetPlayer = QStringLiteral("Victor");
         EXPECT_FALSE(TQelIniFile(SettingsPath())
@@ -78,4 +86,46 @@ TEST_F(StartupTest, UnexpectedErrorsAreLoggedShownAndSurvived) {
     ASSERT_EQ(FDialogs.Asked.size(), 1);
     EXPECT_EQ(FDialogs.Asked[0].first, QStringLiteral("Disk full"));
     EXPECT_EQ(FDialogs.Asked[0].second, qmtError);
+}
+
+// A shutdown, a service stop or a closed terminal ends the program as closing its window does:
+// the settings are stored and the main log, which was written as it grew, ends with its
+// " ended" line.
+TEST(ProgramEnd, SigtermAndSighupEndTheProgramAsClosingTheWindow) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::sigabbrev_np(signal));
+        TTempDir temp;
+        ASSERT_TRUE(QDir().mkpath(temp.File(QStringLiteral("runtime"))));
+        QFile::setPermissions(temp.File(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.File(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("DNXCOPY_USER_DIR"), temp.File(QStringLiteral("user")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(DNX_APP_PATH), {});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto logTexts = [&temp] {
+            const QStringList logs = QDir(temp.File(QStringLiteral("user")))
+                                         .entryList({QStringLiteral("DNXCopy *.log")}, QDir::Files);
+            return logs.size() == 1 ? FileTexts(temp.File(QStringLiteral("user/") + logs[0])) : QStringList();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !logTexts().isEmpty(); }, 20000))
+            << "the main log is written while the program runs";
+        EXPECT_TRUE(logTexts().value(0).endsWith(QStringLiteral(" started")));
+
+        // A process that has ended has no id: kill(0) would reach the tests themselves.
+        ASSERT_GT(program.processId(), 0);
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QStringList texts = logTexts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("SIG%1 received: ending as on closing the window")
+                                       .arg(QString::fromLatin1(::sigabbrev_np(signal)))))
+            << texts.join(u'\n').toStdString();
+        EXPECT_TRUE(texts.value(texts.size() - 1).endsWith(QStringLiteral(" ended")));
+        EXPECT_TRUE(QFile::exists(temp.File(QStringLiteral("user/DNXCopy.ini"))));
+    }
 }
