@@ -294,7 +294,7 @@ QList<TCliCommand> CopyCommands() {
          "verify every DEST against PROJECT, or against its own manifest, at once",
          details +
              QStringLiteral(
-                 "\nWith --manifest there is no PROJECT: each DEST is checked against the manifest in its\n"
+                 "\n\nWith --manifest there is no PROJECT: each DEST is checked against the manifest in its\n"
                  "top folder (DNXCopy.md5, DNXCopy.xxh64 or DNXCopy.xxh32, as a copy with WriteManifest=1\n"
                  "writes it): every listed file whole, and a file missing, changed or not listed is a line\n"
                  "each. A DEST without a manifest is refused."),
