@@ -23,6 +23,7 @@
 #include "IVolumeServices.h"
 #include "OSError.h"
 #include "InterruptNotifier.h"
+#include "Manifest.h"
 #include "DestinationGuards.h"
 #include "ProgressLine.h"
 #include "RunReport.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-enum TJobKind { jkCopy, jkVerify };
+enum TJobKind { jkCopy, jkVerify, jkManifest };
 
 // The project's hash method and compared amount for "verify --content".
 constexpr int XXH64Method = 1;
@@ -56,8 +57,9 @@ QString WithSeparator(const QString& path) {
 
 // Empty when the path can take a job; else why not: it does not exist, does not answer, is,
 // holds or lies inside a destination given before, or holds or lies inside a source of the
-// project. Asked of every destination before any job starts, so a refusal writes nothing.
-QString RefusedDestination(IVolumeServices& services, const TVelmoProject& project, const QString& path,
+// project (when there is one). Asked of every destination before any job starts, so a refusal
+// writes nothing.
+QString RefusedDestination(IVolumeServices& services, const TVelmoProject* project, const QString& path,
                            const QStringList& before, const QStringList& given) {
     const QFileInfo info(path);
     if (!info.isDir())
@@ -67,7 +69,7 @@ QString RefusedDestination(IVolumeServices& services, const TVelmoProject& proje
     for (int i = 0; i < before.size(); ++i)
         if (drive.startsWith(before[i]) || before[i].startsWith(drive))
             return QStringLiteral("%1 overlaps the destination %2").arg(path, given[i]);
-    const QString source = OverlappingSource(project, drive);
+    const QString source = project ? OverlappingSource(*project, drive) : QString();
     if (!source.isEmpty())
         return drive.startsWith(CanonicalFolder(source))
                    ? QStringLiteral("%1 lies inside the source %2").arg(path, source)
@@ -138,11 +140,14 @@ QString Table(const QList<TDriveFrame*>& frames, const QStringList& given) {
 }
 
 int RunJobs(const TCliArgs& args, TJobKind kind) {
-    const QStringList destinations = args.Positional.mid(1);
-    const std::shared_ptr<TVelmoProject> project = LoadJobProject(args.Positional[0]);
-    // Attaching verifies for a verify; for a copy it only looks, the copy job verifies after.
-    project->FDontVerifyOnAttach = kind == jkCopy;
-    if (args.Has(QStringLiteral("--content"))) {
+    const QStringList destinations = kind == jkManifest ? args.Positional : args.Positional.mid(1);
+    // Against manifests there is no project: each destination brings its own plan.
+    const std::shared_ptr<TVelmoProject> project =
+        kind == jkManifest ? nullptr : LoadJobProject(args.Positional[0]);
+    if (project)
+        // Attaching verifies for a verify; for a copy it only looks, the copy job verifies after.
+        project->FDontVerifyOnAttach = kind == jkCopy;
+    if (project && args.Has(QStringLiteral("--content"))) {
         if (project->FVerifyFileHash == 0)
             project->FHashMethod = XXH64Method;
         project->FVerifyFileHash = WholeFileHash;
@@ -156,7 +161,7 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
             continue;
         }
         try {
-            images.push_back(AttachImage(destination, BlankImageFileSystem(*project)));
+            images.push_back(AttachImage(destination, project ? BlankImageFileSystem(*project) : QString()));
         } catch (const EOSError& e) {
             ErrorLine(QString::fromUtf8(e.what()));
             return ExitUsage;
@@ -169,13 +174,27 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     const std::unique_ptr<IVolumeServices> services = CreateHostVolumeServices();
     QStringList drives;
     for (int i = 0; i < paths.size(); ++i) {
-        const QString refused = RefusedDestination(*services, *project, paths[i], drives, destinations);
+        const QString refused = RefusedDestination(*services, project.get(), paths[i], drives, destinations);
         if (!refused.isEmpty()) {
             ErrorLine(refused);
             return ExitUsage;
         }
         drives << WithSeparator(QFileInfo(paths[i]).canonicalFilePath());
     }
+    std::vector<std::shared_ptr<TVelmoProject>> plans;
+    int files = project ? project->TargetFileCount() : 0;
+    qint64 bytes = project ? project->TargetFileSize() : 0;
+    if (kind == jkManifest)
+        for (int i = 0; i < drives.size(); ++i) {
+            QString error;
+            plans.push_back(ReadManifestPlan(drives[i], error));
+            if (!plans.back()) {
+                ErrorLine(destinations[i] + QStringLiteral(": ") + error);
+                return ExitUsage;
+            }
+            files = qMax(files, plans.back()->TargetFileCount());
+            bytes = qMax(bytes, plans.back()->TargetFileSize());
+        }
     QString logFile = args.Value(QStringLiteral("--log"));
     if (logFile.isEmpty()) {
         QDir().mkpath(UserDataDir());
@@ -198,10 +217,10 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
                          printers.push_back(std::make_unique<TDeviceLogPrinter>(*frame, given, progress));
                      });
     // Each destination is attached to the project as the operator attaches it: index 3 is the
-    // first open project in a row's combo.
+    // first open project in a row's combo, index 1 no project.
     QList<TDriveFrame*> frames;
     for (const QString& drive : drives)
-        frames << list.CreateFrame(drive, 3);
+        frames << list.CreateFrame(drive, project ? 3 : 1);
     bool interrupted = false;
     // A shutdown, a service stop or a closed terminal ends the tool as Ctrl-C does.
     const TInterruptNotifier interrupt({SIGINT, SIGTERM, SIGHUP}, [&list, &project, &interrupted,
@@ -217,8 +236,6 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     // Lines reach a pipe or a file while the jobs run, a few times a second, and a terminal sees
     // the progress line redrawn as often.
     const QString verb = kind == jkCopy ? QStringLiteral("Copying") : QStringLiteral("Verifying");
-    const int files = project->TargetFileCount();
-    const qint64 bytes = project->TargetFileSize();
     QTimer flushLines;
     QObject::connect(&flushLines, &QTimer::timeout, [&] { progress.Show(verb, frames, files, bytes); });
     flushLines.start(200);
@@ -226,6 +243,9 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     if (kind == jkCopy && !interrupted)
         for (TDriveFrame* frame : frames)
             frame->CopyActionClick();
+    if (kind == jkManifest && !interrupted)
+        for (int i = 0; i < frames.size(); ++i)
+            frames[i]->VerifyAgainst(plans[size_t(i)]);
     WaitForJobs(list);
     flushLines.stop();
     progress.Clear();
@@ -263,6 +283,8 @@ QList<TCliCommand> CopyCommands() {
         "cancels every job cleanly; a second one ends the tool at once. The main log is written as\n"
         "it grows.");
     const TCliOption log{"--log", "FILE", "write the main log to FILE (default: the per-user folder)"};
+    static const QString VerifyArguments =
+        QStringLiteral("[--content] [--log FILE] PROJECT DEST... | --manifest [--log FILE] DEST...");
     return {
         {"copy",
          "[--yes] [--log FILE] PROJECT DEST...",
@@ -273,15 +295,29 @@ QList<TCliCommand> CopyCommands() {
          100000,
          [](const TCliArgs& args) { return RunJobs(args, jkCopy); }},
         {"verify",
-         "[--content] [--log FILE] PROJECT DEST...",
-         "verify every DEST against PROJECT at once",
-         details,
+         VerifyArguments,
+         "verify every DEST against PROJECT, or against its own manifest, at once",
+         details +
+             QStringLiteral(
+                 "\n\nWith --manifest there is no PROJECT: each DEST is checked against the manifest in its\n"
+                 "top folder (DNXCopy.md5, DNXCopy.xxh64 or DNXCopy.xxh32, as a copy with WriteManifest=1\n"
+                 "writes it): every listed file whole, and a file missing, changed or not listed is a line\n"
+                 "each. A DEST without a manifest is refused."),
          {{"--content", "",
            "compare every file's whole content (the hash method of the settings, XXH64 when the "
            "project checks no content), whatever the project's verify options say"},
+          {"--manifest", "", "verify each DEST against the manifest in its top folder, without a project"},
           log},
-         2,
+         1,
          100000,
-         [](const TCliArgs& args) { return RunJobs(args, jkVerify); }},
+         [](const TCliArgs& args) {
+             if (args.Has(QStringLiteral("--manifest")))
+                 return RunJobs(args, jkManifest);
+             if (args.Positional.size() >= 2)
+                 return RunJobs(args, jkVerify);
+             ErrorLine(QStringLiteral("verify: missing arguments"));
+             WriteErr(QStringLiteral("Usage: dnxcopy-cli verify ") + VerifyArguments + u'\n');
+             return ExitUsage;
+         }},
     };
 }

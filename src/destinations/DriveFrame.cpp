@@ -19,6 +19,7 @@
 #include "DriveUtils.h"
 #include "JobSteps.h"
 #include "MainLog.h"
+#include "Manifest.h"
 #include "QelApplication.h"
 #include "QelFormat.h"
 #include "QelStrings.h"
@@ -707,7 +708,7 @@ void TDriveFrame::ExecuteCommands() {
         UpdateDriveDetails();
         auto* worker =
             new TDriveCopyThread(FLink.get(), fDrive, DriveRoot(), GetJunctionTarget(Services(), fDrive),
-                                 fExecStates, fProject, fClusterSize);
+                                 fExecStates, FJobPlan ? FJobPlan : fProject, fClusterSize);
         worker->SetVolumeServices(Services());
         if (IFormatRunner* formats = Host().FormatRunner())
             worker->SetFormatRunner(*formats);
@@ -775,7 +776,21 @@ bool TDriveFrame::JobIsStale() const {
 }
 
 TDriveRowValues TDriveFrame::FinalPassValues() const {
-    return {fDrive, fDriveSize, fProjectSizeOnDisk};
+    return {fDrive, fDriveSize, FJobPlan ? FJobPlan->SizeOnDisk(fClusterSize) : fProjectSizeOnDisk};
+}
+
+void TDriveFrame::VerifyAgainst(const std::shared_ptr<TVelmoProject>& plan) {
+    if (JobRunning() || Executing())
+        return;
+    FJobPlan = plan;
+    fExecStates = {dsVerifying};
+    ExecuteCommands();
+    if (!fThread)
+        FJobPlan.reset();
+}
+
+bool TDriveFrame::HasManifest() const {
+    return !FindManifest(fDrive).isEmpty();
 }
 
 void TDriveFrame::ShowThreadException(const QString& message) {
@@ -787,6 +802,7 @@ void TDriveFrame::ThreadDone(const TDriveJobResult& result) {
     if (!fThread)
         return;
     fThread.clear();
+    FJobPlan.reset();
     Timer1.stop();
     if (fDriveState == dsShuttingDown)
         return;
@@ -964,6 +980,18 @@ void TDriveFrame::EjectDriveActionClick() {
 
 void TDriveFrame::ExploreActionClick() {
     Host().AddMainLog(QStringLiteral("Explore ") + fDrive + QStringLiteral(" selected"));
+}
+
+void TDriveFrame::VerifyManifestActionClick() {
+    Host().AddMainLog(QStringLiteral("Verify against manifest ") + fDrive + QStringLiteral(" selected"));
+    QString error;
+    const std::shared_ptr<TVelmoProject> plan = ReadManifestPlan(fDrive, error);
+    if (!plan) {
+        AddMainLogMessage(error + QStringLiteral(" [FAILED]"));
+        Host().ShowErrorMessage(error);
+        return;
+    }
+    VerifyAgainst(plan);
 }
 
 void TDriveFrame::ShowLogActionClick(bool errorsOnly) {

@@ -148,6 +148,11 @@ public:
     void ExecuteAutoCommands();
     void CloseDrive();
     void EjectDrive();
+    // Verifies the destination against a manifest plan (ReadManifestPlan) instead of its project,
+    // which stays attached. Nothing starts while a job runs.
+    void VerifyAgainst(const std::shared_ptr<TVelmoProject>& plan);
+    // The destination's top folder holds a manifest to verify against.
+    bool HasManifest() const;
 
     // ---- Operator commands: a main-log line, then the command.
     void CopyActionClick();
@@ -156,6 +161,8 @@ public:
     void EjectDriveActionClick();
     // Logs the command; the caller opens the path.
     void ExploreActionClick();
+    // Reads the destination's manifest and verifies against it; one that cannot be read is told.
+    void VerifyManifestActionClick();
     void ShowLogActionClick(bool errorsOnly);
 
     // ---- Device log.
@@ -246,6 +253,8 @@ private:
     TConnectState fConnectState = csDisabled;
     TDriveStates fExecStates;
     std::shared_ptr<TVelmoProject> fProject;
+    // The plan the running job verifies against in place of the project: a manifest's.
+    std::shared_ptr<TVelmoProject> FJobPlan;
     qint64 fProjectSizeOnDisk = 0;
     QPointer<TDriveCopyThread> fThread;
     std::unique_ptr<TWorkerLink> FLink;

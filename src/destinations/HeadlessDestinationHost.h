@@ -6,9 +6,9 @@
 #include "DestinationHost.h"
 #include "MainLog.h"
 
-// The application around the destination rows when they run without a window: one open project,
-// the main log in a file, Standard mode, and the deletion question answered beforehand. The
-// command-line tool and the job benchmarks run their rows with it.
+// The application around the destination rows when they run without a window: one open project
+// (or none), the main log in a file, Standard mode, and the deletion question answered
+// beforehand. The command-line tool and the job benchmarks run their rows with it.
 class THeadlessDestinationHost : public IDestinationHost {
 public:
     THeadlessDestinationHost(IVolumeServices& services, IFormatRunner* formats,
@@ -22,7 +22,10 @@ public:
     IVolumeServices& VolumeServices() override { return FServices; }
     IFormatRunner* FormatRunner() override { return FFormats; }
     QString ProgramVersion() override { return FVersion; }
-    QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return {FProject}; }
+    QList<std::shared_ptr<TVelmoProject>> OpenProjects() override {
+        return FProject ? QList<std::shared_ptr<TVelmoProject>>{FProject}
+                        : QList<std::shared_ptr<TVelmoProject>>{};
+    }
     void AddMainLog(const QString& text) override { FLog.Add(text); }
     void SetStandardMode() override {}
     int AskYesNoCancel(const QString& text) override;

@@ -18,6 +18,35 @@ QByteArray Encoded(const QString& name) {
 
 } // namespace
 
+int ReadAll(int fd, QByteArray& bytes) {
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        bytes.append(buffer, got);
+    }
+}
+
+int WriteAll(int fd, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += put;
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 TFd& TFd::operator=(TFd&& other) noexcept {
     if (this != &other) {
         if (FFd >= 0)

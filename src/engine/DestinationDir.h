@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,11 @@ public:
 private:
     int FFd = -1;
 };
+
+// Reads an open file from where it stands to its end; 0 or the errno of the failure.
+int ReadAll(int fd, QByteArray& bytes);
+// Writes every byte to an open file and flushes it to the medium; 0 or the errno of the failure.
+int WriteAll(int fd, const QByteArray& bytes);
 
 // One entry of a folder listing, as found (links are not followed).
 struct TDestEntry {

@@ -1,9 +1,5 @@
 #include "DeviceLogFile.h"
 
-#include <cerrno>
-
-#include <unistd.h>
-
 #include "DestinationDir.h"
 #include "VelmoCopyDataMod.h"
 
@@ -18,16 +14,7 @@ int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStri
     const QByteArray text = lines.isEmpty()
                                 ? QByteArray()
                                 : (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n = ::write(file.Get(), text.constData() + done, size_t(text.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += n;
-    }
-    return ::fsync(file.Get()) == 0 ? 0 : errno;
+    return WriteAll(file.Get(), text);
 }
 
 bool PlansTopFolderFile(const TVelmoProject& project, const QString& fileName) {

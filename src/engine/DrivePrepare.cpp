@@ -46,35 +46,6 @@ QByteArray TestText(qint64 free) {
     return text;
 }
 
-int ReadAll(int fd, QByteArray& bytes) {
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (got == 0)
-            return 0;
-        bytes.append(buffer, got);
-    }
-}
-
-int WriteAll(int fd, const QByteArray& bytes) {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += put;
-    }
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
-
 QString WithoutSeparator(const QString& path) {
     QString result = QDir::cleanPath(path);
     return result.isEmpty() ? path : result;
@@ -83,7 +54,8 @@ QString WithoutSeparator(const QString& path) {
 } // namespace
 
 bool TDriveCopyThread::DestinationMayBeChanged() {
-    if (!FProject)
+    // A manifest plan's only step is its verify, and it has no sources.
+    if (!FProject || ManifestPlan())
         return true;
     const QString source = OverlappingSource(*FProject, DrivePath);
     if (!source.isEmpty()) {

@@ -371,8 +371,12 @@ void TDriveCopyThread::ComputeProgressTotal() {
         if (FDriveStates.Contains(dsCopying))
             ProgressTotal += item->ProgressForCopy();
         if (FDriveStates.Contains(dsVerifying))
-            ProgressTotal += item->ProgressForVerify(FProject->FVerifyFileHash);
+            ProgressTotal += item->ProgressForVerify(VerifyAmount());
     }
+}
+
+int TDriveCopyThread::VerifyAmount() const {
+    return FProject->FWriteManifest ? 3 : FProject->FVerifyFileHash;
 }
 
 bool TDriveCopyThread::FileSystemMatches() const {

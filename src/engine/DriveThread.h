@@ -165,6 +165,15 @@ private:
     // reads none.
     std::unique_ptr<TReadBackAhead> ReadBackAhead() const;
     bool CheckExtraContent(const QString& relative);
+    // A manifest of ours in the top folder, where the plan has no file of its name: not content.
+    bool IsManifest(const QString& name, const QString& relative);
+    // The plan is a destination's own manifest rather than a plan of sources.
+    bool ManifestPlan() const;
+    // The content amount the verify pass reads: every file whole while it hashes for a manifest.
+    int VerifyAmount() const;
+    // Writes the manifest of what the verify pass read back, flushes it and reads it back; false,
+    // with the job's state set, when that failed.
+    bool WriteManifest(int method);
     void CountContent(int folderFd, int& files, int& folders) const;
     bool IsDestinationRoot() const;
     // The stripped form of an MP3 source, once per entry; false when stripping leaves it as is.
@@ -260,6 +269,10 @@ private:
     // are asked of the medium ahead.
     std::unique_ptr<TSourceHashAhead> FHashAhead;
     std::unique_ptr<TReadBackAhead> FReadAhead;
+    // While a verify pass hashes every file for the manifest: the manifest's hash method, else -1;
+    // and by plan entry, the whole file's hash as read back (empty when it was not read).
+    int FManifestMethod = -1;
+    std::vector<QString> FManifestHashes;
     // By plan entry: whether the copy pass wrote its file.
     std::vector<bool> FWritten;
     // Planned file paths and every planned folder with its trailing separator, lower-cased; made

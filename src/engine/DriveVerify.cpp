@@ -24,8 +24,10 @@
 #include "DriveUtils.h"
 #include "FileHash.h"
 #include "LongPaths.h"
+#include "Manifest.h"
 #include "Mp3Utils.h"
 #include "OSError.h"
+#include "QelApplication.h"
 #include "QelStrings.h"
 #include "ReadBackAhead.h"
 #include "SourceHashAhead.h"
@@ -82,16 +84,27 @@ QString LocalTimeText(const QDateTime& time) {
            time.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-// Hashes the first count bytes (all when negative) of an open file, read from the medium: the
-// cached pages of the file are dropped first (unless that was done when the file was asked of the
-// medium ahead), so a copy that never reached the medium is caught.
-QString HashMedium(int fd, qint64 count, int hashMethod, bool dropCached) {
+struct TMediumHashes {
+    QString Compared;
+    QString Whole;
+};
+
+// Hashes the first count bytes (all when negative, none when 0) of an open file, read from the
+// medium, and with a whole method of 0 or more the whole file in that method in the same read:
+// the cached pages of the file are dropped first (unless that was done when the file was asked of
+// the medium ahead), so a copy that never reached the medium is caught.
+TMediumHashes HashMedium(int fd, qint64 count, int hashMethod, int wholeMethod, bool dropCached) {
     if (dropCached)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    const std::unique_ptr<IContentHasher> hasher = CreateContentHasher(hashMethod);
-    qint64 left = count < 0 ? std::numeric_limits<qint64>::max() : count;
+    const bool sameHash = count < 0 && wholeMethod == hashMethod;
+    const std::unique_ptr<IContentHasher> compared = count != 0 ? CreateContentHasher(hashMethod) : nullptr;
+    const std::unique_ptr<IContentHasher> whole =
+        wholeMethod >= 0 && !sameHash ? CreateContentHasher(wholeMethod) : nullptr;
+    constexpr qint64 All = std::numeric_limits<qint64>::max();
+    qint64 comparedLeft = count < 0 ? All : count;
+    qint64 left = whole ? All : comparedLeft;
     // Not zeroed: hashing reads only what a read filled.
-    const qint64 bufferSize = qMin<qint64>(left, 1024 * 1024);
+    const qint64 bufferSize = qMax<qint64>(1, qMin<qint64>(left, 1024 * 1024));
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferSize));
     off_t offset = 0;
     while (left > 0) {
@@ -106,10 +119,28 @@ QString HashMedium(int fd, qint64 count, int hashMethod, bool dropCached) {
         offset += got;
         // The medium delivers the next piece while this one is hashed.
         ::posix_fadvise(fd, offset, 4 * bufferSize, POSIX_FADV_WILLNEED);
-        hasher->Update(buffer.get(), got);
+        if (compared && comparedLeft > 0) {
+            compared->Update(buffer.get(), qMin<qint64>(got, comparedLeft));
+            comparedLeft -= got;
+        }
+        if (whole)
+            whole->Update(buffer.get(), got);
         left -= got;
     }
-    return hasher->Final();
+    TMediumHashes hashes;
+    if (compared)
+        hashes.Compared = compared->Final();
+    if (whole)
+        hashes.Whole = whole->Final();
+    else if (sameHash)
+        hashes.Whole = hashes.Compared;
+    return hashes;
+}
+
+// A device log of this program in the top folder, whatever project it names: a manifest plan
+// does not know the project, and the log is saved after the manifest.
+bool IsDeviceLogName(const QString& name) {
+    return name.startsWith(ApplicationTitle() + u' ') && name.endsWith(QLatin1String(".log"));
 }
 
 } // namespace
@@ -223,7 +254,7 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative, TScanKi
             FDest->DeleteFile(folderFd, entry.Name);
             continue;
         }
-        if (IsDeviceLog(entry, relative))
+        if (IsDeviceLog(entry, relative) || (FProject && IsManifest(entry.Name, relative)))
             continue;
         FDriveFileCount += 1;
         FDriveUsed += entry.Size;
@@ -258,8 +289,17 @@ bool TDriveCopyThread::AnyFileOver4GB() const {
     return false;
 }
 
+// A manifest plan has no sources.
 bool TDriveCopyThread::AnyDirOverlap() const {
-    return !OverlappingSource(*FProject, DrivePath).isEmpty();
+    return !ManifestPlan() && !OverlappingSource(*FProject, DrivePath).isEmpty();
+}
+
+bool TDriveCopyThread::ManifestPlan() const {
+    return FProject && !FProject->FManifestFile.isEmpty();
+}
+
+bool TDriveCopyThread::IsManifest(const QString& name, const QString& relative) {
+    return relative.isEmpty() && IsManifestFileName(name) && !PlannedFiles().contains(LowerCased(name));
 }
 
 void TDriveCopyThread::VerifyPass() {
@@ -285,6 +325,10 @@ void TDriveCopyThread::VerifyPass() {
         good = FDriveFileCount >= targetFiles && FDriveDirCount >= project.FTargetDirCount;
     LogMatch(QString(), good);
     const bool mediumReached = DropMediumCaches();
+    if (project.FWriteManifest) {
+        FManifestMethod = ManifestHashMethod(project);
+        FManifestHashes.assign(project.FSourceList.size(), QString());
+    }
     if (good || project.FVerifyDontHalt) {
         FHashAhead = HashSourcesAhead();
         FReadAhead = ReadBackAhead();
@@ -324,11 +368,12 @@ void TDriveCopyThread::VerifyPass() {
                         break;
                 }
             }
-            AdvanceProgress(item.ProgressForVerify(project.FVerifyFileHash));
+            AdvanceProgress(item.ProgressForVerify(VerifyAmount()));
         }
         if (!Terminated())
             FStepItem = -1;
     }
+    const int manifestMethod = std::exchange(FManifestMethod, -1);
     if ((good || project.FVerifyDontHalt) && !CheckExtraContent(QString()))
         good = false;
     // What the plan could not take is on no destination.
@@ -344,9 +389,66 @@ void TDriveCopyThread::VerifyPass() {
                                    "caches, not from the medium"),
                 -1);
         SetState(dsUnverified);
-    } else {
-        SetState(FileSystemMatches() && ClusterSizeMatches() ? dsComplete : dsWrongFormat);
+    } else if (!FileSystemMatches() || !ClusterSizeMatches()) {
+        SetState(dsWrongFormat);
+    } else if (manifestMethod < 0 || WriteManifest(manifestMethod)) {
+        SetState(dsComplete);
     }
+}
+
+bool TDriveCopyThread::WriteManifest(int method) {
+    const TVelmoProject& project = *FProject;
+    const QString name = ManifestFileName(method);
+    if (PlannedFiles().contains(LowerCased(name))) {
+        LogMain(QStringLiteral("Manifest not written to Drive ") + DrivePath +
+                    QStringLiteral(": the project copies a file named \"") + name +
+                    QStringLiteral("\" there"),
+                -1);
+        return true;
+    }
+    QByteArray text;
+    for (int i = 0; i < int(project.FSourceList.size()); ++i)
+        if (!FManifestHashes[size_t(i)].isEmpty())
+            text += ManifestLine(FManifestHashes[size_t(i)],
+                                 TDestinationDir::HostForm(project.SourceItem(i).DerivePath));
+    LogDevice(QStringLiteral("Write manifest: ") + TargetText(name), -1, false);
+    const int root = FDest->RootFd();
+    // One of another hash method would describe an earlier copy.
+    for (const QString& other : ManifestFileNames())
+        if (other != name && !PlannedFiles().contains(LowerCased(other)))
+            FDest->DeleteFile(root, other);
+    // A manifest that already says the same is left as it is: a verify need not write.
+    const auto readBack = [this, root, &name](QByteArray& bytes) {
+        TFd file;
+        if (const int error = FDest->OpenFileForRead(root, name, file))
+            return error;
+        ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_DONTNEED);
+        return ReadAll(file.Get(), bytes);
+    };
+    QByteArray present;
+    if (readBack(present) != 0 || present != text) {
+        TFd file;
+        int error = FDest->CreateFile(root, name, file);
+        if (error == 0)
+            error = WriteAll(file.Get(), text);
+        file = TFd();
+        if (error == 0 && FVolumes)
+            FVolumes->DropMediumCaches(DrivePath);
+        present.clear();
+        if (error == 0)
+            error = readBack(present);
+        if (error != 0) {
+            SetError(error);
+            return false;
+        }
+    }
+    if (present != text) {
+        LogMatch(QStringLiteral("- reads back different"), false);
+        SetState(dsDifferent);
+        return false;
+    }
+    LogDevice(QString(), 0, true);
+    return true;
 }
 
 bool TDriveCopyThread::DropMediumCaches() {
@@ -400,7 +502,7 @@ std::unique_ptr<TReadBackAhead> TDriveCopyThread::ReadBackAhead() const {
     std::vector<TReadBackAhead::TFile> files;
     for (int i = 0; i < int(project.FSourceList.size()); ++i) {
         const TSourceRec& item = project.SourceItem(i);
-        const qint64 count = project.BytesToCompare(i);
+        const qint64 count = project.FWriteManifest ? -1 : project.BytesToCompare(i);
         if (!item.Omitted() && !EndsWithPathDelimiter(item.DerivePath) && count != 0)
             files.push_back({i, item.DerivePath, count < 0 ? item.FileSize : count});
     }
@@ -477,14 +579,16 @@ bool TDriveCopyThread::CheckItemTime(int index, bool log, const struct stat& inf
 }
 
 // A file this job did not write may hold anything of the right size: it is read even when the
-// project compares no content, then whole, by XXH64.
+// project compares no content, then whole, by XXH64. A file is read whole, too, for the manifest.
 bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     const TVelmoProject& project = *FProject;
     const bool whole = project.FVerifyFileHash == 0 && !Written(index);
-    if (!whole && (project.FVerifyFileHash == 0 || project.BytesToCompare(index) == 0))
+    const bool compare = whole || (project.FVerifyFileHash != 0 && project.BytesToCompare(index) != 0);
+    if (!compare && FManifestMethod < 0)
         return true;
-    const bool stripped = StrippedSource(index);
-    const qint64 count = whole      ? -1
+    const bool stripped = compare && StrippedSource(index);
+    const qint64 count = !compare   ? 0
+                         : whole    ? -1
                          : stripped ? HashLimit(project.FVerifyFileHash)
                                     : project.BytesToCompare(index);
     const int method = whole ? HashMethodXXH64 : project.FHashMethod;
@@ -495,7 +599,7 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     // verify pass has its sources hashed ahead instead.
     std::future<QString> sourceHashing;
     const qint64 bytes = count < 0 ? project.SourceItem(index).FileSize : count;
-    if (!stripped && (whole || !FHashAhead) && bytes >= ParallelHashBytes)
+    if (compare && !stripped && (whole || !FHashAhead) && bytes >= ParallelHashBytes)
         sourceHashing = std::async(std::launch::async, sourceHash);
     int folder = -1;
     QString name;
@@ -505,15 +609,20 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
         error = FDest->OpenFileForRead(folder, name, file);
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
-    const QString targetHash =
-        HashMedium(file.Get(), count, method, !(FReadAhead && FReadAhead->Prepared(index)));
+    const TMediumHashes target =
+        HashMedium(file.Get(), count, method, FManifestMethod, !(FReadAhead && FReadAhead->Prepared(index)));
+    if (FManifestMethod >= 0)
+        FManifestHashes[size_t(index)] = target.Whole;
+    if (!compare)
+        return true;
     const QString expected = sourceHashing.valid() ? sourceHashing.get()
                              : stripped            ? project.SourceItem(index).StrippedHash
                                                    : sourceHash();
-    const bool ok = targetHash == expected;
+    const bool ok = target.Compared == expected;
     if (!ok && log)
         LogMatch(QStringLiteral("- has different file content") + project.BytesExplain() +
-                     QStringLiteral(" Source=") + expected + QStringLiteral(" Target=") + targetHash,
+                     (ManifestPlan() ? QStringLiteral(" Listed=") : QStringLiteral(" Source=")) + expected +
+                     QStringLiteral(" Target=") + target.Compared,
                  false);
     return ok;
 }
@@ -570,7 +679,8 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             continue;
         const QString path = relative % entry.Name;
         if (entry.IsDir || entry.IsForeign) {
-            if (entry.IsDir && PlannedFolders().contains(LowerCased(path) + u'\\')) {
+            // Against a manifest every file counts, wherever it is; folders are not listed.
+            if (entry.IsDir && (ManifestPlan() || PlannedFolders().contains(LowerCased(path) + u'\\'))) {
                 if (!CheckExtraContent(path + u'\\'))
                     result = false;
                 continue;
@@ -594,11 +704,16 @@ bool TDriveCopyThread::CheckExtraContent(const QString& relative) {
             continue;
         }
         const bool allowed =
-            PlannedFiles().contains(LowerCased(path)) ||
-            (relative.isEmpty() && !FDeviceLogName.isEmpty() && entry.Name == FDeviceLogName);
+            PlannedFiles().contains(LowerCased(path)) || IsManifest(entry.Name, relative) ||
+            (relative.isEmpty() && !FDeviceLogName.isEmpty() && entry.Name == FDeviceLogName) ||
+            (relative.isEmpty() && ManifestPlan() && IsDeviceLogName(entry.Name));
         if (allowed)
             continue;
-        if (initialize >= 2 || (initialize == 1 && !relative.isEmpty())) {
+        if (ManifestPlan()) {
+            LogDevice(QStringLiteral("File ") + TargetText(path) + QStringLiteral(" - unlisted [UNMATCHED]"),
+                      -1, false);
+            result = false;
+        } else if (initialize >= 2 || (initialize == 1 && !relative.isEmpty())) {
             LogDevice(QStringLiteral("File ") + TargetText(path) +
                           QStringLiteral(" - not in Project [UNMATCHED]"),
                       -1, false);

@@ -199,6 +199,7 @@ void TVelmoProject::LoadFromIniFile(const TQelIniFile& IniFile, const TLoadCallb
     r.Read(QStringLiteral("VerifyFileTime"), FVerifyFileTime);
     FVerifyFileHash = std::min(r.Integer(QStringLiteral("VerifyFileMD5"), FVerifyFileHash), 3);
     r.Read(QStringLiteral("EjectAfterCopy"), FEjectAfterCopy);
+    r.Read(QStringLiteral("WriteManifest"), FWriteManifest);
 
     if (DoCallback)
         DoCallback();
@@ -332,6 +333,7 @@ std::unique_ptr<TQelIniFile> TVelmoProject::StoreForSave(const QString& fileName
         w.WriteBool(Options, QStringLiteral("VerifyFileTime"), FVerifyFileTime);
         w.WriteInteger(Options, QStringLiteral("VerifyFileMD5"), FVerifyFileHash);
         w.WriteBool(Options, QStringLiteral("EjectAfterCopy"), FEjectAfterCopy);
+        w.WriteBool(Options, QStringLiteral("WriteManifest"), FWriteManifest);
         w.WriteString(Options, QStringLiteral("ProjectNotes"), FProjectNotes);
 
         w.EraseSection(Files);

@@ -225,6 +225,12 @@ public:
     int FVerifyFileHash = 0;
     int FHashMethod = 0;
     bool FEjectAfterCopy = false;
+    // A job whose verify ends Complete leaves a checksum manifest of what it read back in the
+    // destination's top folder.
+    bool FWriteManifest = false;
+    // The manifest this plan was read from, when it is a destination's own list of hashes rather
+    // than a plan of sources; never saved.
+    QString FManifestFile;
     QString FUSBModels;
     QString FUSBSizes;
     TFileSpecList FFileSpecList;

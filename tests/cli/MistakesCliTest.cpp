@@ -85,8 +85,8 @@ TEST_F(MistakesCli, EachMistakeEndsWithItsLineAndWritesNothing) {
           "Usage: dnxcopy-cli copy [--yes] [--log FILE] PROJECT DEST..."}},
         {{"verify", "--yes", FGood, d1},
          2,
-         {"dnxcopy-cli: verify: unknown option --yes",
-          "Usage: dnxcopy-cli verify [--content] [--log FILE] PROJECT DEST..."}},
+         {"dnxcopy-cli: verify: unknown option --yes", "Usage: dnxcopy-cli verify [--content] [--log FILE] "
+                                                       "PROJECT DEST... | --manifest [--log FILE] DEST..."}},
         {{"copy", FGood},
          2,
          {"dnxcopy-cli: copy: missing arguments",

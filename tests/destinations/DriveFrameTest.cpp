@@ -67,6 +67,40 @@ TEST_F(DriveFrameTest, CopyEndsCompleteAndSavesTheDeviceLogOnTheDrive) {
     EXPECT_TRUE(FHost.Questions.isEmpty());
 }
 
+// A copy that leaves a manifest can be checked against it later, with the project still attached
+// and the device log saved beside it; a stick without one offers nothing and says so.
+TEST_F(DriveFrameTest, VerifyAgainstTheManifestOnTheDrive) {
+    const auto book = MakeBook();
+    book->FWriteManifest = true;
+    Settings().LogToDevice = true;
+    const QString stick = Stick("e", qint64(8) << 30);
+    TDriveFrame* row = AttachedRow(stick, book);
+    EXPECT_FALSE(row->HasManifest());
+    row->VerifyManifestActionClick();
+    EXPECT_FALSE(row->JobRunning());
+    ASSERT_EQ(FHost.Errors.size(), 1);
+    EXPECT_TRUE(FHost.Errors[0].startsWith(stick + " holds no manifest")) << FHost.Errors[0].toStdString();
+
+    row->CopyActionClick();
+    WaitIdle(row);
+    ASSERT_EQ(row->DriveState(), dsComplete) << Joined(row->DeviceLog()).toStdString();
+    ASSERT_TRUE(QFile::exists(stick + "DNXCopy Book.log"));
+    EXPECT_TRUE(row->HasManifest());
+    row->VerifyManifestActionClick();
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsComplete) << Joined(row->DeviceLog()).toStdString();
+    EXPECT_TRUE(FHost.MainLog.contains("Verify against manifest " + stick + " selected"));
+    EXPECT_EQ(row->Project(), book.get());
+
+    FDir.Write(QDir(FDir.Path()).relativeFilePath(stick) + "/Book/extra.mp3", "x");
+    row->VerifyManifestActionClick();
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsDifferent);
+    EXPECT_TRUE(row->DeviceLog().filter("File " + stick + "Book/extra.mp3 - unlisted [UNMATCHED]").size() ==
+                1)
+        << Joined(row->DeviceLog()).toStdString();
+}
+
 // The device log is written after the job, away from the main thread; a log that cannot be
 // written (here a link planted in its place, never followed) is reported once it failed.
 TEST_F(DriveFrameTest, AnUnwritableDeviceLogIsReported) {

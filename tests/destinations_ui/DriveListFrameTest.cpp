@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBrowser>
 #include <QTimer>
@@ -89,6 +90,27 @@ protected:
     std::unique_ptr<TDriveListFrame> FPane;
     quint64 FNextDevice = 10;
 };
+
+// The row's menu offers the manifest check only while the drive holds a manifest; the menu looks
+// each time it opens.
+TEST_F(DriveListFrameTest, MenuOffersTheManifestCheckWhereOneIsPresent) {
+    TDriveFrame* frame = Stick("e", qint64(8) << 30, "MUSIC");
+    WaitIdle(frame);
+    TDriveFrameView* view = FPane->View(frame);
+    ASSERT_NE(view, nullptr);
+    auto* menu = view->findChild<QMenu*>("PopupMenu1");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->actions().contains(view->VerifyManifestAction));
+    emit menu->aboutToShow();
+    EXPECT_FALSE(view->VerifyManifestAction->isVisible());
+    FDir.Write("e/a.mp3", "a");
+    FDir.Write("e/DNXCopy.md5", "0cc175b9c0f1b6a831c399e269772661  a.mp3\n");
+    emit menu->aboutToShow();
+    EXPECT_TRUE(view->VerifyManifestAction->isVisible());
+    view->VerifyManifestAction->trigger();
+    WaitIdle(frame);
+    EXPECT_EQ(Child<QLabel>(view, "StateLabel")->text(), "Complete");
+}
 
 TEST_F(DriveListFrameTest, RowShowsItsStateAndTakesAProjectFromItsCombo) {
     TDriveFrame* frame = Stick("e", qint64(8) << 30, "MUSIC");

@@ -31,6 +31,7 @@ TEST(ProjectIdentity, SameOnlyWhenFileOptionsAndSpecsAgree) {
         [](TVelmoProject& p) { p.FOnlyExts = "mp3"; },
         [](TVelmoProject& p) { p.FVoiceName = "voice"; },
         [](TVelmoProject& p) { p.FEjectAfterCopy = !p.FEjectAfterCopy; },
+        [](TVelmoProject& p) { p.FWriteManifest = !p.FWriteManifest; },
         [](TVelmoProject& p) { p.FVerifyFileHash = 2; },
         [](TVelmoProject& p) { p.AddFileSpec("/music", "", ""); },
     };

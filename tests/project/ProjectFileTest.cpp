@@ -149,6 +149,7 @@ void SetEveryOption(TVelmoProject& p) {
     p.FVerifyFileTime = true;
     p.FVerifyFileHash = 2;
     p.FEjectAfterCopy = true;
+    p.FWriteManifest = true;
 }
 
 void ExpectSameOptions(const TVelmoProject& a, const TVelmoProject& b) {
@@ -203,6 +204,7 @@ void ExpectSameOptions(const TVelmoProject& a, const TVelmoProject& b) {
     EXPECT_EQ(a.FVerifyFileTime, b.FVerifyFileTime);
     EXPECT_EQ(a.FVerifyFileHash, b.FVerifyFileHash);
     EXPECT_EQ(a.FEjectAfterCopy, b.FEjectAfterCopy);
+    EXPECT_EQ(a.FWriteManifest, b.FWriteManifest);
 }
 
 QStringList SpecTexts(const TVelmoProject& project) {
@@ -296,6 +298,7 @@ TEST_F(ProjectFile, WritesTheExactTextForm) {
                                                     "VerifyFileTime=0",
                                                     "VerifyFileMD5=0",
                                                     "EjectAfterCopy=0",
+                                                    "WriteManifest=0",
                                                     "ProjectNotes=a{#13}{#10}b",
                                                     "",
                                                     "[VelmoCopy Project Files]",

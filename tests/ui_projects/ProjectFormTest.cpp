@@ -252,6 +252,8 @@ TEST_F(ProjectEditor, OkStoresTheControlsIntoTheProject) {
     form.EditProject(project);
     Find<QLineEdit>(form, "TitleEdit")->setText(QStringLiteral("After"));
     Find<QPlainTextEdit>(form, "NotesMemo")->setPlainText(QStringLiteral("line one\nline two"));
+    ASSERT_FALSE(Find<QCheckBox>(form, "WriteManifestBox")->isChecked());
+    Find<QCheckBox>(form, "WriteManifestBox")->setChecked(true);
     ChoosePlayer(form, "PEBBLE2");
     Drop(form, {FSources.File(QStringLiteral("album"))});
     form.accept();
@@ -259,6 +261,7 @@ TEST_F(ProjectEditor, OkStoresTheControlsIntoTheProject) {
     EXPECT_EQ(project.FProjectTitle, QStringLiteral("After"));
     EXPECT_EQ(project.FProjectNotes, QStringLiteral("line one{#13}{#10}line two"));
     EXPECT_EQ(project.FTargetPlayer, QStringLiteral("PEBBLE2"));
+    EXPECT_TRUE(project.FWriteManifest);
     ASSERT_EQ(project.FFileSpecList.size(), 1u);
     EXPECT_EQ(project.FSourceFileCount, 2) << "the real project is planned on OK";
     EXPECT_EQ(project.FCheckResultList, form.TempProject().FCheckResultList);

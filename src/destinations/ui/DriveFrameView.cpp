@@ -132,6 +132,9 @@ void TDriveFrameView::CreateComponents() {
         action(QStringLiteral("ShowFullLogAction"), QStringLiteral("Show Full Log"), QString());
     ShowErrorsOnlyAction =
         action(QStringLiteral("ShowErrorsOnlyAction"), QStringLiteral("Show Errors Only"), QString());
+    VerifyManifestAction =
+        action(QStringLiteral("VerifyManifestAction"), QStringLiteral("Verify against manifest"),
+               QStringLiteral("Check every file against the manifest on this drive"));
     ExploreAction->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
 
     TDriveFrame* frame = FFrame.data();
@@ -142,6 +145,7 @@ void TDriveFrameView::CreateComponents() {
     connect(ShowFullLogAction, &QAction::triggered, frame, [frame] { frame->ShowLogActionClick(false); });
     connect(ShowErrorsOnlyAction, &QAction::triggered, frame, [frame] { frame->ShowLogActionClick(true); });
     connect(ExploreAction, &QAction::triggered, this, &TDriveFrameView::ExploreActionClick);
+    connect(VerifyManifestAction, &QAction::triggered, frame, &TDriveFrame::VerifyManifestActionClick);
 
     const auto button = [this](QWidget* parent, QLayout* layout, const QString& name, QAction* a) {
         auto* b = new QToolButton(parent);
@@ -166,6 +170,7 @@ void TDriveFrameView::CreateComponents() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(CloseFolderAction);
     PopupMenu1->addAction(EjectDriveAction);
+    PopupMenu1->addAction(VerifyManifestAction);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(ShowFullLogAction);
     PopupMenu1->addAction(ShowErrorsOnlyAction);
@@ -173,6 +178,7 @@ void TDriveFrameView::CreateComponents() {
     PopupButton->setObjectName(QStringLiteral("PopupButton"));
     PopupButton->setToolTip(QStringLiteral("More functions for this drive"));
     PopupButton->setMenu(PopupMenu1);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDriveFrameView::UpdateMenu);
     PopupButton->setPopupMode(QToolButton::InstantPopup);
     PopupButton->setArrowType(Qt::DownArrow);
     row->addWidget(PopupButton);
@@ -206,6 +212,11 @@ void TDriveFrameView::UpdateView() {
     UpdateProjectCombo();
     UpdateProgressBar();
     setVisible(!frame->Hidden());
+}
+
+void TDriveFrameView::UpdateMenu() {
+    const TDriveFrame* frame = FFrame.data();
+    VerifyManifestAction->setVisible(frame != nullptr && !frame->JobRunning() && frame->HasManifest());
 }
 
 void TDriveFrameView::UpdateProjectCombo() {

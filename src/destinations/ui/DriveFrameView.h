@@ -25,6 +25,8 @@ public:
     TDriveFrame* Frame() const { return FFrame.data(); }
     // Rereads everything the row shows.
     void UpdateView();
+    // Offers what the row's menu holds now: it looks at the destination each time it opens.
+    void UpdateMenu();
 
     QComboBox* ProjectCombo;
     QAction* CopyAction;
@@ -34,6 +36,7 @@ public:
     QAction* EjectDriveAction;
     QAction* ShowFullLogAction;
     QAction* ShowErrorsOnlyAction;
+    QAction* VerifyManifestAction;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

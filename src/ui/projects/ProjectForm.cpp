@@ -371,6 +371,7 @@ void TProjectForm::LoadProjectControls(TVelmoProject& project) {
     VerifyFileTimeBox->setChecked(project.FVerifyFileTime);
     DontVerifyOnAttachBox->setChecked(project.FDontVerifyOnAttach);
     VerifyFileHashGroup->SetItemIndex(project.FVerifyFileHash);
+    WriteManifestBox->setChecked(project.FWriteManifest);
     EjectAfterCopyBox->setChecked(project.FEjectAfterCopy);
     NotesMemo->setPlainText(UnescapeLineBreaks(project.FProjectNotes));
 
@@ -455,6 +456,7 @@ void TProjectForm::StoreProjectControls(TVelmoProject& project, bool recalculate
     project.FVerifyFileTime = VerifyFileTimeBox->isChecked();
     project.FDontVerifyOnAttach = DontVerifyOnAttachBox->isChecked();
     project.FVerifyFileHash = std::max(0, VerifyFileHashGroup->ItemIndex());
+    project.FWriteManifest = WriteManifestBox->isChecked();
     project.FEjectAfterCopy = EjectAfterCopyBox->isChecked();
     project.FProjectNotes = EscapeLineBreaks(NotesMemo->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
 

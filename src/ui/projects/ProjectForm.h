@@ -279,6 +279,7 @@ private:
     QCheckBox* VerifyFileTimeBox;
     QCheckBox* DontVerifyOnAttachBox;
     TRadioGroup* VerifyFileHashGroup;
+    QCheckBox* WriteManifestBox;
     QCheckBox* EjectAfterCopyBox;
 
     QPushButton* CheckButton;

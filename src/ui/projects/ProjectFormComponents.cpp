@@ -508,6 +508,8 @@ QWidget* TProjectForm::CreateCopySheet() {
                         {QStringLiteral("None"), QStringLiteral("First 4KB"), QStringLiteral("First 512KB"),
                          QStringLiteral("Whole file")},
                         4);
+    WriteManifestBox = Box(QStringLiteral("WriteManifestBox"),
+                           QStringLiteral("Write a checksum manifest after a complete verify"));
     EjectAfterCopyBox =
         Box(QStringLiteral("EjectAfterCopyBox"), QStringLiteral("Close/Eject after successful Copy"));
 
@@ -529,6 +531,7 @@ QWidget* TProjectForm::CreateCopySheet() {
     right->addWidget(VerifyFileTimeBox);
     right->addWidget(DontVerifyOnAttachBox);
     right->addWidget(VerifyFileHashGroup);
+    right->addWidget(WriteManifestBox);
     right->addWidget(EjectAfterCopyBox);
     right->addStretch();
     auto* layout = new QHBoxLayout(page);
