@@ -27,3 +27,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env DNXCOPY_USER_DIR=${PREFIX}/user 
 if(NOT result EQUAL 0 OR players STREQUAL "")
     message(FATAL_ERROR "the installed dnxcopy-cli found no player definitions (${result}): ${errors}")
 endif()
+
+# Every file the programs read from their own folder in the build is installed beside them.
+file(GLOB_RECURSE program_files RELATIVE ${BUILD}/bin ${BUILD}/bin/AutoCopy/* ${BUILD}/bin/*.lng ${BUILD}/bin/*.ctl)
+foreach(file ${program_files})
+    if(NOT EXISTS "${PREFIX}/lib/dnxcopy/${file}")
+        message(FATAL_ERROR "not installed beside the programs: ${file}")
+    endif()
+endforeach()
