@@ -78,6 +78,8 @@ QList<TCliCommand> DriveCommands();
 QList<TCliCommand> PlanCommands();
 QList<TCliCommand> CheckCommands();
 QList<TCliCommand> CopyCommands();
+// Every command the tool runs, in the order its usage lists them.
+QList<TCliCommand> AllCommands();
 
 // Exit codes of the check command.
 constexpr int ExitCheckFailed = 3;
