@@ -196,14 +196,23 @@ QString CompletionData(const QList<TCliCommand>& commands) {
         names << command.Name;
         QStringList flags{QStringLiteral("--help")};
         QStringList valued;
-        for (const TCliOption& option : command.Options)
-            (option.Value.isEmpty() ? flags : valued)
-                << (option.Value.isEmpty() ? option.Name : option.Name + u':' + option.Value);
+        for (const TCliOption& option : command.Options) {
+            if (option.Value.isEmpty())
+                flags << option.Name;
+            else
+                valued << option.Name + u':' + option.Value;
+        }
         cases += QStringLiteral("    %1) flags=%2 valued=%3 args=%4 ;;\n")
                      .arg(command.Name, Words(flags), Words(valued), Words(Positionals(command.Arguments)));
     }
-    return QStringLiteral("_dnxcopy_cli_commands=%1\n\n_dnxcopy_cli_spec() {\n    case $1 in\n%2    *) "
-                          "return 1 ;;\n    esac\n}\n")
+    return QStringLiteral(R"(_dnxcopy_cli_commands=%1
+
+_dnxcopy_cli_spec() {
+    case $1 in
+%2    *) return 1 ;;
+    esac
+}
+)")
         .arg(Words(names), cases);
 }
 
