@@ -102,9 +102,8 @@ void Common(TManPage& page, bool cli) {
               QStringLiteral("Holds a lock file for each destination a job runs on, so that no two jobs of "
                              "any program write the same destination."));
     page.Section(QStringLiteral("SETTINGS"));
-    page.Paragraph(cli ? QStringLiteral("The settings of DNXCopy.ini that change what the tool does:")
-                       : QStringLiteral("The settings of DNXCopy.ini, section [DNXCopy Options] unless "
-                                        "named:"));
+    page.Paragraph(QStringLiteral("The settings of DNXCopy.ini (section [DNXCopy Options] unless named)") +
+                   (cli ? QStringLiteral(" that change what the tool does:") : QStringLiteral(":")));
     for (const TSetting& setting : Settings)
         if (setting.ReadByCli || !cli)
             page.Item(setting.Key, QString(), setting.Text);
