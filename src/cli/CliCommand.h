@@ -84,6 +84,8 @@ QList<TCliCommand> PlanCommands();
 QList<TCliCommand> CheckCommands();
 QList<TCliCommand> CopyCommands();
 QList<TCliCommand> StationCommands();
+// Every command the tool runs, in the order its usage lists them.
+QList<TCliCommand> AllCommands();
 
 // Exit codes of the check command.
 constexpr int ExitCheckFailed = 3;

@@ -13,6 +13,28 @@ const TCliOption* FindOption(const TCliCommand& command, const QString& name) {
 
 } // namespace
 
+QList<TCliExitCode> CliExitCodes() {
+    return {
+        {ExitOk, "done",
+         "Done: for copy and verify, every DEST ended Complete; for check, no check failed (warnings "
+         "allowed)."},
+        {ExitFailed, "failed",
+         "Failed: a project file that cannot be read or is not a project, a source that does not exist, "
+         "a rewrite rule that cannot be applied, a file that cannot be written, or a DEST that did not "
+         "end Complete."},
+        {ExitUsage, "bad command line",
+         "Bad command line: an unknown command or option, missing or extra arguments (the command's "
+         "usage line follows), or a DEST refused before anything started."},
+        {ExitCheckFailed, "a check failed", "check: a check of the player failed."},
+        {ExitCriticalCheck, "a critical check failed", "check: a critical check of the player failed."},
+    };
+}
+
+TCliCommand HelpCommand() {
+    return {"help", "[COMMAND]", "list the commands, or explain one (as \"COMMAND --help\" does)", {}, {}, 0,
+            1,      nullptr};
+}
+
 bool ParseCliArgs(const TCliCommand& command, const QStringList& args, TCliArgs& parsed, QString& error) {
     bool options = true;
     for (int i = 0; i < args.size(); ++i) {
@@ -89,7 +111,9 @@ QString UsageText(const QList<TCliCommand>& commands) {
         text += QStringLiteral("  %1\n      %2\n").arg(form, c.Summary);
     }
     text += QStringLiteral("\n\"dnxcopy-cli help COMMAND\" or \"dnxcopy-cli COMMAND --help\" explains one "
-                           "command.\nExit codes: 0 done, 1 failed, 2 bad command line; check: 3 a check "
-                           "failed, 4 a critical one.\n");
-    return text;
+                           "command.\nExit codes:");
+    QStringList codes;
+    for (const TCliExitCode& code : CliExitCodes())
+        codes << QStringLiteral("%1 %2").arg(code.Code).arg(code.Brief);
+    return text + u' ' + codes.join(QStringLiteral(", ")) + QStringLiteral(".\n");
 }

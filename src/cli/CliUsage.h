@@ -15,6 +15,17 @@
 // many other arguments.
 bool ParseCliArgs(const TCliCommand& command, const QStringList& args, TCliArgs& parsed, QString& error);
 
+// An exit code of the tool: the few words of the usage text and what the manual page says.
+struct TCliExitCode {
+    int Code;
+    QString Brief;
+    QString Meaning;
+};
+QList<TCliExitCode> CliExitCodes();
+
+// "help", which the tool answers itself before any command runs: its usage and summary only.
+TCliCommand HelpCommand();
+
 // "Usage: dnxcopy-cli NAME ARGUMENTS".
 QString CommandUsageLine(const TCliCommand& command);
 // The usage line, the summary, the details and every option, for "help NAME" and "NAME --help".

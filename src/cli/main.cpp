@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <exception>
 
 #include <QCoreApplication>
@@ -14,11 +13,6 @@
 #include "VelmoConst.h"
 
 namespace {
-
-QList<TCliCommand> AllCommands() {
-    return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands() + CheckCommands() +
-           CopyCommands() + StationCommands();
-}
 
 const TCliCommand* FindCommand(const QList<TCliCommand>& commands, const QString& name) {
     for (const TCliCommand& c : commands)
@@ -37,7 +31,7 @@ int Help(const QList<TCliCommand>& commands, const QStringList& args) {
     if (command == nullptr) {
         ErrorLine(args.size() == 1 ? QStringLiteral("unknown command \"%1\"").arg(args[0])
                                    : QStringLiteral("help explains one command"));
-        WriteErr(QStringLiteral("Usage: dnxcopy-cli help [COMMAND]\n"));
+        WriteErr(CommandUsageLine(HelpCommand()) + u'\n');
         return ExitUsage;
     }
     WriteOut(CommandHelp(*command).toUtf8());
@@ -68,21 +62,6 @@ int RunCommand(const TCliCommand& command, const QStringList& args) {
 }
 
 } // namespace
-
-void WriteErr(const QString& text) {
-    std::fflush(stdout);
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-}
-
-void ErrorLine(const QString& text) {
-    WriteErr(QStringLiteral("dnxcopy-cli: ") + text + u'\n');
-}
-
-void WriteOut(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
