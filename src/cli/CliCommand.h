@@ -78,6 +78,7 @@ QList<TCliCommand> DriveCommands();
 QList<TCliCommand> PlanCommands();
 QList<TCliCommand> CheckCommands();
 QList<TCliCommand> CopyCommands();
+QList<TCliCommand> ProbeCommands();
 
 // Exit codes of the check command.
 constexpr int ExitCheckFailed = 3;

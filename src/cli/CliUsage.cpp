@@ -90,6 +90,6 @@ QString UsageText(const QList<TCliCommand>& commands) {
     }
     text += QStringLiteral("\n\"dnxcopy-cli help COMMAND\" or \"dnxcopy-cli COMMAND --help\" explains one "
                            "command.\nExit codes: 0 done, 1 failed, 2 bad command line; check: 3 a check "
-                           "failed, 4 a critical one.\n");
+                           "failed, 4 a critical one; probe: 5 a counterfeit drive.\n");
     return text;
 }

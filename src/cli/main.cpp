@@ -17,7 +17,7 @@ namespace {
 
 QList<TCliCommand> AllCommands() {
     return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands() + CheckCommands() +
-           CopyCommands();
+           CopyCommands() + ProbeCommands();
 }
 
 const TCliCommand* FindCommand(const QList<TCliCommand>& commands, const QString& name) {

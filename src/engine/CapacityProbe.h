@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 #include <QtGlobal>
@@ -19,6 +20,18 @@ public:
     // Writes out what was written and drops every cache between here and the medium, so that the
     // next read comes from the medium. 0 or the errno of the failure.
     virtual int Sync() = 0;
+};
+
+// Opens what the probe writes on. Refusals raise EOSError with the reason: anything but a whole
+// removable drive, a loop device or an image file; a drive that carries the system or has
+// anything mounted or in use on it. One instance serves every thread.
+class IProbeDevices {
+public:
+    virtual ~IProbeDevices() = default;
+    // The path itself must be the whole drive or the image file.
+    virtual std::unique_ptr<IProbeDevice> Open(const QString& path) = 0;
+    // The drive that holds a volume's device (a partition, a loop device or an image file).
+    virtual std::unique_ptr<IProbeDevice> OpenDriveOf(const QString& device) = 0;
 };
 
 constexpr qint64 ProbeBlockSize = 4096;

@@ -7,6 +7,7 @@
 class IAttachedImage;
 class IDeviceEvents;
 class IFormatRunner;
+class IProbeDevices;
 class ISpeechEngine;
 class IVolumeServices;
 
@@ -18,6 +19,8 @@ std::unique_ptr<IFormatRunner> CreateHostFormatRunner();
 // Volume arrival and removal notices for the main thread: from UDisks2 where it runs, else from
 // the mount table and udev.
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents();
+// Opens drives and image files for the capacity probe.
+std::unique_ptr<IProbeDevices> CreateHostProbeDevices();
 // Attaches an image file as a drive through the system's disk service and mounts it. A blank image
 // (no file system) gets blankFileSystem ("FAT32", "exFAT", "NTFS", "ext4") first, or is refused
 // when that is empty. Raises EOSError with the reason when the image cannot be attached.
