@@ -18,7 +18,7 @@ auto ComparedOptions(const TVelmoProject& p) {
         p.FSpeakAllFoldersByName, p.FSpeakFoldersFromText, p.FSpeakTracksByName, p.FSpeakTracksFromText,
         p.FSpeechFileType, p.FVoiceName, p.FInitializeDrive, p.FFileSystem, p.FAllocationSize, p.FDriveVolume,
         p.FSetDriveVolume, p.FTestDestinationDrive, p.FOverwriteFiles, p.FVerifyDontHalt,
-        p.FDontVerifyOnAttach, p.FVerifyFileTime, p.FVerifyFileHash, p.FEjectAfterCopy);
+        p.FDontVerifyOnAttach, p.FVerifyFileTime, p.FVerifyFileHash, p.FEjectAfterCopy, p.FProbeCapacity);
 }
 
 bool SameFileSpecs(const TVelmoProject& a, const TVelmoProject& b) {
