@@ -11,7 +11,8 @@
 // A drive in memory that claims Claimed bytes and stores Stored: an address past what it stores
 // wraps onto an earlier block, or its write is lost and it reads as zeros, or its read fails.
 // Blocks hold made-up old content until written, so that what the probe leaves behind can be
-// compared. One thread at a time.
+// compared. Stored is a multiple of ProbeBlockSize: the fake keeps whole blocks. One thread at a
+// time.
 class TFakeProbeDrive : public IProbeDevice {
 public:
     enum TKind { kWraps, kLosesWrites, kFailsReads };
