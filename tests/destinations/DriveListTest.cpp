@@ -253,7 +253,8 @@ TEST_F(DriveListTest, CounterfeitStickShowsItsRealSizeInItsRow) {
     row->StartCopy(-1);
     WaitIdle(row);
     EXPECT_EQ(row->DriveState(), dsFailed) << row->DeviceLog().join('\n').toStdString();
-    EXPECT_TRUE(row->StateHint().contains("Counterfeit drive: it stores only 1GB (1,073,741,824 bytes) of the 7.45GB"))
+    EXPECT_TRUE(row->StateHint().contains(
+        "Counterfeit drive: it stores only 1GB (1,073,741,824 bytes) of the 7.45GB"))
         << row->StateHint().toStdString();
     EXPECT_FALSE(Holds(stick, "Book/02 Two.mp3"));
 
