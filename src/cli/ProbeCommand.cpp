@@ -23,7 +23,7 @@ int Probe(const TCliArgs& args) {
     try {
         device = CreateHostProbeDevices()->Open(path);
     } catch (const EOSError& e) {
-        throw ECliError(QStringLiteral("cannot probe %1: %2").arg(path, QString::fromUtf8(e.what())));
+        throw ECliError(QString::fromUtf8(e.what()));
     }
     TProgressLine progress;
     std::atomic<qint64> done{0};
