@@ -16,6 +16,7 @@
 #include "BlockDevice.h"
 #include "MountTable.h"
 #include "OSError.h"
+#include "UDisks2.h"
 #include "VolumeFacts.h"
 
 namespace {
@@ -122,6 +123,16 @@ TLinuxProbeDevice::TLinuxProbeDevice(const QString& path) {
     }
 }
 
+TLinuxProbeDevice::TLinuxProbeDevice(const QString& path, int fd) : FFd(fd), FBlockDevice(true) {
+    quint64 size = 0;
+    if (::ioctl(FFd, BLKGETSIZE64, &size) != 0) {
+        const int error = errno;
+        ::close(FFd);
+        throw EOSError(error, path + QStringLiteral(": ") + SysErrorMessage(error));
+    }
+    FSize = qint64(size);
+}
+
 TLinuxProbeDevice::~TLinuxProbeDevice() {
     ::close(FFd);
 }
@@ -173,10 +184,28 @@ QString ProbeTarget(const QString& path, TProbeScope scope) {
     return BlockTarget(path, info.st_rdev, scope);
 }
 
+namespace {
+
+std::unique_ptr<IProbeDevice> OpenTarget(const QString& target) {
+    try {
+        return std::make_unique<TLinuxProbeDevice>(target);
+    } catch (const EOSError& e) {
+        if ((e.Code() != EACCES && e.Code() != EPERM) || !BlockDeviceNumber(target))
+            throw;
+        TUDisks2 udisks;
+        const QString blockObject = udisks.Available() ? udisks.BlockObject(target) : QString();
+        if (blockObject.isEmpty())
+            throw;
+        return std::make_unique<TLinuxProbeDevice>(target, udisks.OpenDevice(blockObject));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<IProbeDevice> TLinuxProbeDevices::Open(const QString& path) {
-    return std::make_unique<TLinuxProbeDevice>(ProbeTarget(path, TProbeScope::Exactly));
+    return OpenTarget(ProbeTarget(path, TProbeScope::Exactly));
 }
 
 std::unique_ptr<IProbeDevice> TLinuxProbeDevices::OpenDriveOf(const QString& device) {
-    return std::make_unique<TLinuxProbeDevice>(ProbeTarget(device, TProbeScope::DriveOf));
+    return OpenTarget(ProbeTarget(device, TProbeScope::DriveOf));
 }

@@ -13,6 +13,9 @@ class TLinuxProbeDevice : public IProbeDevice {
 public:
     // Raises EOSError when it cannot be opened or sized.
     explicit TLinuxProbeDevice(const QString& path);
+    // A block device opened for reading and writing past the system's caches by someone else; the
+    // descriptor becomes this object's.
+    TLinuxProbeDevice(const QString& path, int fd);
     ~TLinuxProbeDevice() override;
     TLinuxProbeDevice(const TLinuxProbeDevice&) = delete;
     TLinuxProbeDevice& operator=(const TLinuxProbeDevice&) = delete;
@@ -43,7 +46,8 @@ enum class TProbeScope {
 // image file that is mounted or attached.
 QString ProbeTarget(const QString& path, TProbeScope scope);
 
-// The drives and image files of this machine, opened after ProbeTarget allowed them.
+// The drives and image files of this machine, opened after ProbeTarget allowed them: directly
+// where this process may, else through the system's disk service, which may ask the user.
 class TLinuxProbeDevices : public IProbeDevices {
 public:
     std::unique_ptr<IProbeDevice> Open(const QString& path) override;
