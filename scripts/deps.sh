@@ -9,6 +9,7 @@ PACKAGES=(
   libpcre2-dev libxxhash-dev libssl-dev libtag1-dev
   libespeak-ng-dev espeak-ng-data lame
   libudev-dev libblkid-dev udisks2 dbus-daemon dosfstools exfatprogs exfat-fuse ntfs-3g
+  libfuse3-dev fuse3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sox libsox-fmt-mp3
   poppler-utils lowdown groff

@@ -10,6 +10,7 @@
 #include "DesktopProjectHost.h"
 #include "HostServices.h"
 #include "IDeviceEvents.h"
+#include "CapacityProbe.h"
 #include "IFormatRunner.h"
 #include "InterruptNotifier.h"
 #include "IVolumeServices.h"
@@ -36,9 +37,11 @@ int main(int argc, char** argv) {
     TApplicationRun run(version);
     const std::unique_ptr<IVolumeServices> volumes = CreateHostVolumeServices();
     const std::unique_ptr<IFormatRunner> formats = CreateHostFormatRunner();
+    const std::unique_ptr<IProbeDevices> probes = CreateHostProbeDevices();
     TDesktopProjectHost projectHost;
     TMainCopyForm form(CreateHostDeviceEvents(), projectHost, *volumes, version);
     form.SetFormatRunner(*formats);
+    form.SetProbeDevices(*probes);
     run.DialogHost().SetMainWindow(&form);
     projectHost.SetMainWindow(&form);
     TProjectFormServices editorServices;

@@ -4,7 +4,7 @@
 
 QList<TCliCommand> AllCommands() {
     return ProjectCommands() + PlayerCommands() + DriveCommands() + PlanCommands() + CheckCommands() +
-           CopyCommands() + StationCommands();
+           CopyCommands() + StationCommands() + ProbeCommands();
 }
 
 void WriteErr(const QString& text) {

@@ -84,12 +84,15 @@ QList<TCliCommand> PlanCommands();
 QList<TCliCommand> CheckCommands();
 QList<TCliCommand> CopyCommands();
 QList<TCliCommand> StationCommands();
+QList<TCliCommand> ProbeCommands();
 // Every command the tool runs, in the order its usage lists them.
 QList<TCliCommand> AllCommands();
 
 // Exit codes of the check command.
 constexpr int ExitCheckFailed = 3;
 constexpr int ExitCriticalCheck = 4;
+// Exit code of the probe command for a counterfeit drive.
+constexpr int ExitCounterfeit = 5;
 
 // The check results of a planned project as the command line prints them, one per line, and
 // a closing line with the overall outcome.

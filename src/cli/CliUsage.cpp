@@ -16,10 +16,11 @@ const TCliOption* FindOption(const TCliCommand& command, const QString& name) {
 QList<TCliExitCode> CliExitCodes() {
     return {
         {ExitOk, "done",
-         "Done: for copy and verify, every DEST ended Complete; for check, no check failed (warnings "
-         "allowed)."},
+         "Done: for copy and verify, every DEST ended Complete; for station, every finished drive; for "
+         "check, no check failed (warnings allowed); for probe, the drive is genuine."},
         {ExitFailed, "failed",
-         "Failed: a project file that cannot be read or is not a project, a source that does not exist, "
+         "Failed: a project file that cannot be read or is not a project, a source that does not exist or "
+         "cannot be reached, "
          "a rewrite rule that cannot be applied, a file that cannot be written, or a DEST that did not "
          "end Complete."},
         {ExitUsage, "bad command line",
@@ -27,6 +28,7 @@ QList<TCliExitCode> CliExitCodes() {
          "usage line follows), or a DEST refused before anything started."},
         {ExitCheckFailed, "a check failed", "check: a check of the player failed."},
         {ExitCriticalCheck, "a critical check failed", "check: a critical check of the player failed."},
+        {ExitCounterfeit, "a counterfeit drive", "probe: the drive stores less than it claims."},
     };
 }
 

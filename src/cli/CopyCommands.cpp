@@ -20,6 +20,7 @@
 #include "HostServices.h"
 #include "IAttachedImage.h"
 #include "IFormatRunner.h"
+#include "CapacityProbe.h"
 #include "IVolumeServices.h"
 #include "OSError.h"
 #include "InterruptNotifier.h"
@@ -202,8 +203,10 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
     }
     TProgressLine progress;
     const std::unique_ptr<IFormatRunner> formats = CreateHostFormatRunner();
+    const std::unique_ptr<IProbeDevices> probes = CreateHostProbeDevices();
     THeadlessDestinationHost host(*services, formats.get(), project, logFile,
                                   args.Has(QStringLiteral("--yes")), QStringLiteral(DNX_VERSION));
+    host.SetProbeDevices(probes.get());
     host.OnErrorMessage = [&progress](const QString& text) {
         progress.Message(QStringLiteral("dnxcopy-cli: ") + text);
     };

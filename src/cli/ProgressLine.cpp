@@ -42,10 +42,17 @@ void TProgressLine::Show(const QString& verb, const QList<TDriveFrame*>& frames,
         count += frame->ProgressCount();
         total += frame->ProgressTotal();
     }
+    ShowText(ProgressText(verb, int(frames.size()), files, bytes, count, total, FClock.elapsed()));
+}
+
+void TProgressLine::ShowText(const QString& line) {
+    if (!FEnabled) {
+        std::fflush(stdout);
+        return;
+    }
     Clear();
     std::fflush(stdout);
-    const QByteArray text =
-        ProgressText(verb, int(frames.size()), files, bytes, count, total, FClock.elapsed()).toUtf8();
+    const QByteArray text = line.toUtf8();
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
     FShown = true;

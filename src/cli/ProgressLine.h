@@ -24,6 +24,10 @@ public:
     void Message(const QString& line);
     // Writes what standard output holds, then draws the line anew with the jobs' progress.
     void Show(const QString& verb, const QList<TDriveFrame*>& frames, int files, qint64 bytes);
+    // Writes what standard output holds, then draws the line anew with the text.
+    void ShowText(const QString& text);
+    // Time since the line was made.
+    qint64 ElapsedMs() const { return FClock.elapsed(); }
     // Takes the line away for good.
     void Clear();
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class IFormatRunner;
+class IProbeDevices;
 class IVolumeServices;
 class TVelmoProject;
 
@@ -20,6 +21,8 @@ public:
     virtual IVolumeServices& VolumeServices() = 0;
     // How jobs format destinations; none: they format nothing and fail a format step.
     virtual IFormatRunner* FormatRunner() { return nullptr; }
+    // How jobs reach drives for the capacity probe; none: a job that asks for the probe fails.
+    virtual IProbeDevices* ProbeDevices() { return nullptr; }
     // The program's four-part version, for the device log header.
     virtual QString ProgramVersion() = 0;
     // The open projects in the order of the open-project list.

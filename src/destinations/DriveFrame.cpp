@@ -92,6 +92,10 @@ public:
     TDriveRowValues FinalPassValues() override { return F.FinalPassValues(); }
     void SetOwnRemount(bool active) override { F.SetOwnRemount(active); }
     void DestinationMoved(const QString& drive) override { F.FollowVolume(drive); }
+    void CapacityProbed(qint64 claimed, qint64 real) override {
+        if (!F.JobIsStale())
+            F.CapacityProbed(claimed, real);
+    }
     void ShowThreadException(const QString& message) override { F.ShowThreadException(message); }
     void ThreadDone(const TDriveJobResult& result) override { F.ThreadDone(result); }
 
@@ -298,6 +302,7 @@ void TDriveFrame::ClearDriveInfo(TDriveState state) {
         ++FAssignment;
     }
     fDriveWarnings = {};
+    FProbeNote.clear();
     FComboItems = {GetMesg(1600), GetMesg(1601), GetMesg(1602)};
     FComboIndex = int(fConnectState);
     SetDriveState(state);
@@ -374,6 +379,10 @@ void TDriveFrame::UpdateDriveState() {
     if (!fDriveWarnings.Empty()) {
         FStateHint += HintSeparator + GetWarningText(fDriveWarnings, false);
         fStateHintEnglish += HintSeparator + GetWarningText(fDriveWarnings, true);
+    }
+    if (!FProbeNote.isEmpty()) {
+        FStateHint += HintSeparator + FProbeNote;
+        fStateHintEnglish += HintSeparator + FProbeNote;
     }
     FHidden = (Settings().HideAbsentDrives && fDriveState == dsRemoved) ||
               (Settings().HideMasterDrives && fConnectState == csMaster);
@@ -683,6 +692,7 @@ bool TDriveFrame::CheckOkToProceed() {
 void TDriveFrame::ExecuteCommands() {
     Timer2.stop();
     fDriveWarnings = {};
+    FProbeNote.clear();
     if (USBModelMismatch() || USBSizeMismatch())
         AddDriveWarning(dwProjectMismatch);
     if (fDriveSize > 0 && !JobRunning() && CheckOkToProceed()) {
@@ -712,6 +722,8 @@ void TDriveFrame::ExecuteCommands() {
         worker->SetVolumeServices(Services());
         if (IFormatRunner* formats = Host().FormatRunner())
             worker->SetFormatRunner(*formats);
+        if (IProbeDevices* probes = Host().ProbeDevices())
+            worker->SetProbeDevices(*probes);
         FJobAssignment = FAssignment;
         fThread = worker;
         worker->Start();
@@ -791,6 +803,12 @@ void TDriveFrame::VerifyAgainst(const std::shared_ptr<TVelmoProject>& plan) {
 
 bool TDriveFrame::HasManifest() const {
     return !FindManifest(fDrive).isEmpty();
+}
+
+void TDriveFrame::CapacityProbed(qint64 claimed, qint64 real) {
+    FProbeNote = QStringLiteral("Counterfeit drive: it stores only %1 of the %2 it claims")
+                     .arg(SizeWithBytes(real, true, false), SizeWithBytes(claimed, true, false));
+    UpdateDriveState();
 }
 
 void TDriveFrame::ShowThreadException(const QString& message) {

@@ -211,6 +211,7 @@ private:
     void SetOwnRemount(bool active);
     // The job's volume was mounted again at a new place: the row goes there with it.
     void FollowVolume(const QString& drive);
+    void CapacityProbed(qint64 claimed, qint64 real);
     void ShowThreadException(const QString& message);
     TDriveRowValues FinalPassValues() const;
     bool JobIsStale() const;
@@ -250,6 +251,8 @@ private:
     int fDriveFileCount = 0;
     TDriveState fDriveState = dsUnknown;
     TDriveWarnings fDriveWarnings;
+    // What the capacity probe of the last job found of a counterfeit drive; shown with the state.
+    QString FProbeNote;
     TConnectState fConnectState = csDisabled;
     TDriveStates fExecStates;
     std::shared_ptr<TVelmoProject> fProject;

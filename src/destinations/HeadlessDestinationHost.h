@@ -21,6 +21,8 @@ public:
 
     IVolumeServices& VolumeServices() override { return FServices; }
     IFormatRunner* FormatRunner() override { return FFormats; }
+    IProbeDevices* ProbeDevices() override { return FProbes; }
+    void SetProbeDevices(IProbeDevices* probes) { FProbes = probes; }
     QString ProgramVersion() override { return FVersion; }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override {
         return FProject ? QList<std::shared_ptr<TVelmoProject>>{FProject}
@@ -37,6 +39,7 @@ public:
 private:
     IVolumeServices& FServices;
     IFormatRunner* FFormats;
+    IProbeDevices* FProbes = nullptr;
     std::shared_ptr<TVelmoProject> FProject;
     TMainLog FLog;
     bool FAllowDeleting;

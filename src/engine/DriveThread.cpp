@@ -333,6 +333,11 @@ void TDriveCopyThread::RunJob() {
     ProgressItemWhole = 0;
     ProgressCount = 5;
     ReportProgress();
+    if (ProbesCapacity()) {
+        ProbeDrive();
+        if (Terminated() || !DestinationConfirmed())
+            return;
+    }
     if (FDriveStates.Contains(dsFormatting)) {
         FormatDrive();
         if (Terminated())
@@ -360,6 +365,8 @@ void TDriveCopyThread::ComputeProgressTotal() {
     ProgressTotal = 15;
     if (FDriveStates.Contains(dsTesting))
         ProgressTotal += 25;
+    if (ProbesCapacity())
+        ProgressTotal += ProbeProgressWeight;
     if (FDriveStates.Contains(dsFormatting)) {
         ProgressTotal += FormatProgressWeight();
     } else if (FDriveStates.Contains(dsEmptying) || FDriveStates.Contains(dsDeletingDirs)) {

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "CapacityProbe.h"
 #include "ChunkIO.h"
 #include "DestinationDir.h"
 #include "DestinationLock.h"
@@ -55,6 +56,9 @@ public:
     // formats nothing; without a runner it formats nothing.
     void SetVolumeServices(IVolumeServices& volumes) { FVolumes = &volumes; }
     void SetFormatRunner(IFormatRunner& runner) { FFormatRunner = &runner; }
+    // Before Start: how the capacity probe reaches drives; outlives the worker. Without it a job
+    // whose project asks for the probe fails.
+    void SetProbeDevices(IProbeDevices& devices) { FProbeDevices = &devices; }
     // Before Start: every log line waits until the row has it, so that what the main thread does
     // on a line happens at that point of the job (tests that act on lines).
     void SetLinesWaited() { FLinesWaited = true; }
@@ -100,6 +104,10 @@ private:
     bool DestinationMayBeChanged();
     // Ends the job without touching the destination: a main log line, then the given state.
     void Refuse(const QString& text, TDriveState state);
+    bool ProbesCapacity() const;
+    // Finds whether the drive stores what it claims; a counterfeit ends the job before anything
+    // is written on it.
+    void ProbeDrive();
     void FormatDrive();
     bool WaitForFormatSlot();
     void RunFormat(const TFormatRequest& request);
@@ -205,6 +213,8 @@ private:
     IChunkIO* FChunkIO = &HostChunkIO();
     IVolumeServices* FVolumes = nullptr;
     IFormatRunner* FFormatRunner = nullptr;
+    IProbeDevices* FProbeDevices = nullptr;
+    static constexpr qint64 ProbeProgressWeight = 25;
     std::unique_ptr<TDestinationDir> FDest;
     std::unique_ptr<TDestinationLock> FLock;
     // The destination folder opened last; closed when a pass begins and when the job ends.

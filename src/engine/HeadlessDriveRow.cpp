@@ -51,6 +51,10 @@ void THeadlessDriveRow::DestinationMoved(const QString& drive) {
     FValues.Drive = drive;
 }
 
+void THeadlessDriveRow::CapacityProbed(qint64, qint64 real) {
+    FRealCapacity = real;
+}
+
 void THeadlessDriveRow::ShowThreadException(const QString& message) {
     AddMainLogMessage(QStringLiteral("ERROR: ") + message);
 }

@@ -26,6 +26,7 @@ public:
     TDriveRowValues FinalPassValues() override;
     void SetOwnRemount(bool active) override;
     void DestinationMoved(const QString& drive) override;
+    void CapacityProbed(qint64 claimed, qint64 real) override;
     void ShowThreadException(const QString& message) override;
     void ThreadDone(const TDriveJobResult& result) override;
 
@@ -42,6 +43,8 @@ public:
     // Where the destination is now, and whether the job has its volume off its mount point.
     const QString& Drive() const { return FValues.Drive; }
     bool OwnRemount() const { return FOwnRemount; }
+    // What the capacity probe found the drive really stores; 0 when it found no counterfeit.
+    qint64 RealCapacity() const { return FRealCapacity; }
 
     // Whether the destination is still there when the final pass asks (tests take it away).
     std::function<bool()> OnCheckOnline;
@@ -69,4 +72,5 @@ private:
     TDriveJobResult FResult;
     bool FDone = false;
     bool FOwnRemount = false;
+    qint64 FRealCapacity = 0;
 };

@@ -49,6 +49,8 @@ public:
     // The job's volume is mounted at a new place, where the job goes on: drive is the new path
     // with a trailing separator.
     virtual void DestinationMoved(const QString& drive) = 0;
+    // The capacity probe found a drive that stores only real of the claimed bytes.
+    virtual void CapacityProbed(qint64 claimed, qint64 real) = 0;
     // An unexpected error ended the job.
     virtual void ShowThreadException(const QString& message) = 0;
     // The job ended; its worker is gone right after this returns. A row whose last reported

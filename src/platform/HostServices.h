@@ -7,6 +7,7 @@
 class IAttachedImage;
 class IDeviceEvents;
 class IFormatRunner;
+class IProbeDevices;
 class ISpeechEngine;
 class IVolumeServices;
 
@@ -19,6 +20,8 @@ std::unique_ptr<IFormatRunner> CreateHostFormatRunner();
 // the mount table and udev. mountPresent: drives there unmounted at the start are mounted too, where
 // the settings ask for arriving drives to be mounted.
 std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents(bool mountPresent = true);
+// Opens drives and image files for the capacity probe.
+std::unique_ptr<IProbeDevices> CreateHostProbeDevices();
 // Attaches an image file as a drive through the system's disk service and mounts it. A blank image
 // (no file system) gets blankFileSystem ("FAT32", "exFAT", "NTFS", "ext4") first, or is refused
 // when that is empty. Raises EOSError with the reason when the image cannot be attached.

@@ -18,7 +18,8 @@ auto ComparedOptions(const TVelmoProject& p) {
         p.FSpeakAllFoldersByName, p.FSpeakFoldersFromText, p.FSpeakTracksByName, p.FSpeakTracksFromText,
         p.FSpeechFileType, p.FVoiceName, p.FInitializeDrive, p.FFileSystem, p.FAllocationSize, p.FDriveVolume,
         p.FSetDriveVolume, p.FTestDestinationDrive, p.FOverwriteFiles, p.FVerifyDontHalt,
-        p.FDontVerifyOnAttach, p.FVerifyFileTime, p.FVerifyFileHash, p.FEjectAfterCopy, p.FWriteManifest);
+        p.FDontVerifyOnAttach, p.FVerifyFileTime, p.FVerifyFileHash, p.FEjectAfterCopy, p.FWriteManifest,
+        p.FProbeCapacity);
 }
 
 bool SameFileSpecs(const TVelmoProject& a, const TVelmoProject& b) {

@@ -193,6 +193,7 @@ void TVelmoProject::LoadFromIniFile(const TQelIniFile& IniFile, const TLoadCallb
     FSetDriveVolume = r.Bool(QStringLiteral("SetDriveVolume"), !FDriveVolume.isEmpty());
 
     r.Read(QStringLiteral("TestDestinationDrive"), FTestDestinationDrive);
+    r.Read(QStringLiteral("ProbeCapacity"), FProbeCapacity);
     r.Read(QStringLiteral("OverwriteFiles"), FOverwriteFiles);
     r.Read(QStringLiteral("VerifyDontHalt"), FVerifyDontHalt);
     r.Read(QStringLiteral("DontVerifyOnAttach"), FDontVerifyOnAttach);
@@ -327,6 +328,7 @@ std::unique_ptr<TQelIniFile> TVelmoProject::StoreForSave(const QString& fileName
         w.WriteString(Options, QStringLiteral("DriveVolume"), FDriveVolume);
         w.WriteBool(Options, QStringLiteral("SetDriveVolume"), FSetDriveVolume);
         w.WriteBool(Options, QStringLiteral("TestDestinationDrive"), FTestDestinationDrive);
+        w.WriteBool(Options, QStringLiteral("ProbeCapacity"), FProbeCapacity);
         w.WriteInteger(Options, QStringLiteral("OverwriteFiles"), FOverwriteFiles);
         w.WriteBool(Options, QStringLiteral("VerifyDontHalt"), FVerifyDontHalt);
         w.WriteBool(Options, QStringLiteral("DontVerifyOnAttach"), FDontVerifyOnAttach);

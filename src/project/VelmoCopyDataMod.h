@@ -218,6 +218,8 @@ public:
     QString FDriveVolume;
     bool FSetDriveVolume = false;
     bool FTestDestinationDrive = false;
+    // A new drive is probed for counterfeit capacity before anything is written on it.
+    bool FProbeCapacity = false;
     int FOverwriteFiles = 0;
     bool FVerifyDontHalt = false;
     bool FDontVerifyOnAttach = false;

@@ -24,6 +24,8 @@ public:
     IVolumeServices& VolumeServices() override { return FVolumes; }
     IFormatRunner* FormatRunner() override { return FFormatRunner; }
     void SetFormatRunner(IFormatRunner* runner) { FFormatRunner = runner; }
+    IProbeDevices* ProbeDevices() override { return FProbeDevices; }
+    void SetProbeDevices(IProbeDevices* devices) { FProbeDevices = devices; }
     QString ProgramVersion() override { return FVersion; }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override;
     void AddMainLog(const QString& text) override;
@@ -37,6 +39,7 @@ public:
 private:
     IVolumeServices& FVolumes;
     IFormatRunner* FFormatRunner = nullptr;
+    IProbeDevices* FProbeDevices = nullptr;
     QString FVersion;
     TProjectListFrame& FProjects;
     std::function<void()> FSetStandardMode;

@@ -283,6 +283,10 @@ void TMainCopyForm::SetFormatRunner(IFormatRunner& runner) {
     FDestinationHost->SetFormatRunner(&runner);
 }
 
+void TMainCopyForm::SetProbeDevices(IProbeDevices& devices) {
+    FDestinationHost->SetProbeDevices(&devices);
+}
+
 // ---- Log panel
 
 void TMainCopyForm::ShowDeviceLog(TDriveFrame* frame) {

@@ -13,6 +13,7 @@
 
 class IDestinationJobs;
 class IFormatRunner;
+class IProbeDevices;
 class IDeviceEvents;
 class IProjectListHost;
 class IVolumeServices;
@@ -52,6 +53,8 @@ public:
     // How the rows' jobs format destinations (not owned; outlives every job). Without one a
     // format step fails.
     void SetFormatRunner(IFormatRunner& runner);
+    // How the rows' jobs reach drives for the capacity probe (not owned; outlives every job).
+    void SetProbeDevices(IProbeDevices& devices);
     // Whether a worker still runs, one that stops or was detached included.
     bool AnyJobRunning() const;
 

@@ -3,6 +3,7 @@
 #include <QMimeData>
 
 #include "DestinationFixture.h"
+#include "FakeProbeDrive.h"
 #include "QelStrings.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
@@ -235,6 +236,33 @@ TEST_F(DriveListTest, FormattingRowFollowsItsVolumeToItsNewFolder) {
     EXPECT_EQ(row->Drive(), moved + '/');
     EXPECT_FALSE(row->OwnRemount());
     EXPECT_TRUE(Holds(moved + '/', "Book/02 Two.mp3"));
+}
+
+// A stick the capacity probe finds counterfeit fails, and its row says how much it really stores;
+// the next job starts without that note.
+TEST_F(DriveListTest, CounterfeitStickShowsItsRealSizeInItsRow) {
+    TFakeFormatRunner formats;
+    FHost.Formats = &formats;
+    const auto book = MakeBook();
+    book->FProbeCapacity = true;
+    const QString stick = Stick("e", 8'000'000'000);
+    TFakeProbeDrive counterfeit(8'000'000'000, qint64(1) << 30);
+    TFakeProbeDevices devices(counterfeit);
+    FHost.Probes = &devices;
+    TDriveFrame* row = AttachedRow(stick, book);
+    row->StartCopy(-1);
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsFailed) << row->DeviceLog().join('\n').toStdString();
+    EXPECT_TRUE(row->StateHint().contains(
+        "Counterfeit drive: it stores only 1GB (1,073,741,824 bytes) of the 7.45GB"))
+        << row->StateHint().toStdString();
+    EXPECT_FALSE(Holds(stick, "Book/02 Two.mp3"));
+
+    book->FProbeCapacity = false;
+    row->StartCopy(-1);
+    WaitIdle(row);
+    EXPECT_EQ(row->DriveState(), dsComplete) << row->DeviceLog().join('\n').toStdString();
+    EXPECT_FALSE(row->StateHint().contains("Counterfeit")) << row->StateHint().toStdString();
 }
 
 TEST_F(DriveListTest, SummaryCountsStatesAndSortingFollowsThem) {

@@ -16,6 +16,7 @@
 #include "DriveThread.h"
 #include "EnvironmentGuard.h"
 #include "FakeFormatRunner.h"
+#include "FakeProbeDrive.h"
 #include "FakeVolumeServices.h"
 #include "HeadlessDriveRow.h"
 #include "PlannedEntries.h"
@@ -38,6 +39,8 @@ public:
     std::shared_ptr<TVelmoProject> FProject = std::make_shared<TVelmoProject>("Test Book");
     TFakeVolumeServices FVolumes;
     TFakeFormatRunner FRunner;
+    // How jobs reach drives for the capacity probe; none when null.
+    IProbeDevices* FProbes = nullptr;
     std::vector<std::unique_ptr<THeadlessDriveRow>> FRows;
     std::vector<TDriveCopyThread*> FWorkers;
 
@@ -79,6 +82,8 @@ public:
         auto* worker = new TDriveCopyThread(&row, Drive(index), QString(), QString(), steps, FProject, 4096);
         worker->SetVolumeServices(FVolumes);
         worker->SetFormatRunner(FRunner);
+        if (FProbes)
+            worker->SetProbeDevices(*FProbes);
         FWorkers.push_back(worker);
         worker->Start();
         return row;
@@ -627,5 +632,61 @@ TEST_F(DrivePrepareTest, JobFollowsItsVolumeToANewMountPoint) {
         FRows.clear();
         QDir(moved).removeRecursively();
         QDir().mkpath(Dest());
+    }
+}
+
+// A project that asks for the capacity probe: the stick's volume is taken off its mount point, its
+// drive probed and mounted again before anything is emptied or written. A counterfeit ends the
+// job with its real size and the stick as it was; a probe that cannot run ends it too; a folder
+// destination is no drive and is not probed.
+TEST_F(DrivePrepareTest, CapacityProbeComesBeforeAnythingIsWritten) {
+    constexpr qint64 MiB = 1024 * 1024;
+    const struct {
+        const char* Name;
+        bool Stick;
+        qint64 Stored;
+        bool Devices;
+        int Refusal;
+        TDriveState State;
+        const char* Line;
+    } cases[] = {
+        // First: no stick is mounted at the folder yet.
+        {"folder", false, 48 * MiB, true, 0, dsComplete,
+         "Capacity probe of %1 skipped: it is not a whole removable volume apart from the system"},
+        {"genuine", true, 512 * MiB, true, 0, dsComplete,
+         "Capacity probe of %1: it stores all the 536870912 bytes (0.54 GB) it claims, probed in"},
+        {"counterfeit", true, 48 * MiB, true, 0, dsFailed,
+         "Capacity probe of %1 [FAILED] Counterfeit drive: it claims 536870912 bytes (0.54 GB) but stores "
+         "only 50331648 bytes (0.05 GB)"},
+        {"no raw access", true, 512 * MiB, false, 0, dsFailed,
+         "Capacity probe of %1 [FAILED] Refused: this host offers no raw access to drives"},
+        {"refused", true, 512 * MiB, true, EBUSY, dsFailed,
+         "Capacity probe of %1 [FAILED] Refused: /dev/sdz1 is refused"},
+    };
+    FProject->FProbeCapacity = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FRunner.ClearCalls();
+        if (c.Stick)
+            MountStick();
+        QDir(Dest() + "/Book").removeRecursively();
+        FDir.Write("dest0/old.txt", "old");
+        TFakeProbeDrive drive(512 * MiB, c.Stored);
+        TFakeProbeDevices devices(drive);
+        devices.Refusal = c.Refusal;
+        FProbes = c.Devices ? &devices : nullptr;
+        const THeadlessDriveRow& row = RunJob(EmptyCopyVerify);
+        EXPECT_EQ(row.State(), c.State) << Log(row).toStdString();
+        const QString line = QString::fromUtf8(c.Line).arg(Drive());
+        EXPECT_TRUE(Log(row).contains(line)) << Log(row).toStdString();
+        EXPECT_EQ(QFileInfo::exists(Dest() + "/old.txt"), c.State == dsFailed);
+        EXPECT_EQ(QFileInfo::exists(Dest() + "/Book/01.mp3"), c.State == dsComplete);
+        EXPECT_EQ(row.RealCapacity(), c.Stick && c.Stored < 512 * MiB ? c.Stored : 0);
+        EXPECT_TRUE(drive.Changed().empty());
+        if (c.Stick && c.Devices) {
+            EXPECT_EQ(devices.Opened(), QStringList{"/dev/sdz1"});
+            EXPECT_EQ(FRunner.Calls().mid(0, 2),
+                      (QStringList{"Unmount /dev/sdz1 " + Dest(), "Mount /dev/sdz1 " + Dest()}));
+        }
     }
 }

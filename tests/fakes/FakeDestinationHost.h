@@ -17,6 +17,7 @@ public:
     TFakeVolumeServices Volumes;
     // The format runner the rows' jobs get; none when null.
     TFakeFormatRunner* Formats = nullptr;
+    IProbeDevices* Probes = nullptr;
     QList<std::shared_ptr<TVelmoProject>> Projects;
     QStringList MainLog;
     QStringList Questions;
@@ -31,6 +32,7 @@ public:
 
     IVolumeServices& VolumeServices() override { return Volumes; }
     IFormatRunner* FormatRunner() override { return Formats; }
+    IProbeDevices* ProbeDevices() override { return Probes; }
     QString ProgramVersion() override { return QStringLiteral("1.2.3.4"); }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return Projects; }
     void AddMainLog(const QString& text) override { MainLog << text; }

@@ -2,12 +2,17 @@
 
 #include <functional>
 
+#include <fcntl.h>
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include "DrivesListing.h"
 #include "HostTools.h"
 #include "LinuxVolumeServices.h"
+#include "ProbeDevice.h"
 #include "UDisks2.h"
 #include "UDisks2DeviceEvents.h"
 
@@ -109,3 +114,26 @@ TEST_F(DiskService, ListingOffersTheStickAndNoSystemVolume) {
 }
 
 } // namespace
+
+// Where the process may not open a drive itself, the disk service opens it for the probe, past the
+// system's caches; the probe runs on that descriptor and leaves the drive as it was.
+TEST_F(DiskService, OpensADriveForTheCapacityProbe) {
+    TServiceImage stick;
+    ASSERT_EQ(stick.Make("ext4", "PROBE", 32), QString());
+    ASSERT_EQ(stick.Attach(), QString());
+    const auto content = [&stick] {
+        QFile image(stick.Image());
+        return image.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(image.readAll(), QCryptographicHash::Md5)
+                   : QByteArray();
+    };
+    const QByteArray before = content();
+    const TUDisks2 udisks;
+    const int fd = udisks.OpenDevice(udisks.BlockObject(stick.Device()));
+    EXPECT_NE(::fcntl(fd, F_GETFL) & O_DIRECT, 0);
+    TLinuxProbeDevice device(stick.Device(), fd);
+    const TProbeResult result = ProbeCapacity(device);
+    EXPECT_TRUE(result.Genuine()) << result.ErrorText.toStdString();
+    EXPECT_EQ(result.Claimed, 32 * 1024 * 1024);
+    EXPECT_EQ(content(), before);
+}

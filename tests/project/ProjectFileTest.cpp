@@ -143,6 +143,7 @@ void SetEveryOption(TVelmoProject& p) {
     p.FDriveVolume = "Audio.Books 2024";
     p.FSetDriveVolume = true;
     p.FTestDestinationDrive = false;
+    p.FProbeCapacity = true;
     p.FOverwriteFiles = 2;
     p.FVerifyDontHalt = false;
     p.FDontVerifyOnAttach = true;
@@ -198,6 +199,7 @@ void ExpectSameOptions(const TVelmoProject& a, const TVelmoProject& b) {
     EXPECT_EQ(a.FDriveVolume, b.FDriveVolume);
     EXPECT_EQ(a.FSetDriveVolume, b.FSetDriveVolume);
     EXPECT_EQ(a.FTestDestinationDrive, b.FTestDestinationDrive);
+    EXPECT_EQ(a.FProbeCapacity, b.FProbeCapacity);
     EXPECT_EQ(a.FOverwriteFiles, b.FOverwriteFiles);
     EXPECT_EQ(a.FVerifyDontHalt, b.FVerifyDontHalt);
     EXPECT_EQ(a.FDontVerifyOnAttach, b.FDontVerifyOnAttach);
@@ -292,6 +294,7 @@ TEST_F(ProjectFile, WritesTheExactTextForm) {
                                                     "DriveVolume=",
                                                     "SetDriveVolume=0",
                                                     "TestDestinationDrive=1",
+                                                    "ProbeCapacity=0",
                                                     "OverwriteFiles=0",
                                                     "VerifyDontHalt=1",
                                                     "DontVerifyOnAttach=0",

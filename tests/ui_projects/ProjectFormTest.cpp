@@ -256,9 +256,12 @@ TEST_F(ProjectEditor, OkStoresTheControlsIntoTheProject) {
     Find<QCheckBox>(form, "WriteManifestBox")->setChecked(true);
     ChoosePlayer(form, "PEBBLE2");
     Drop(form, {FSources.File(QStringLiteral("album"))});
+    EXPECT_FALSE(Find<QCheckBox>(form, "ProbeCapacityBox")->isChecked());
+    Find<QCheckBox>(form, "ProbeCapacityBox")->setChecked(true);
     form.accept();
 
     EXPECT_EQ(project.FProjectTitle, QStringLiteral("After"));
+    EXPECT_TRUE(project.FProbeCapacity);
     EXPECT_EQ(project.FProjectNotes, QStringLiteral("line one{#13}{#10}line two"));
     EXPECT_EQ(project.FTargetPlayer, QStringLiteral("PEBBLE2"));
     EXPECT_TRUE(project.FWriteManifest);

@@ -5,6 +5,7 @@
 #include "LinuxVolumeServices.h"
 #include "LoopImage.h"
 #include "MountDeviceEvents.h"
+#include "ProbeDevice.h"
 #include "UDisks2.h"
 #include "UDisks2DeviceEvents.h"
 #include "VelmoConst.h"
@@ -23,6 +24,10 @@ std::unique_ptr<IDeviceEvents> CreateHostDeviceEvents(bool mountPresent) {
             QDBusConnection::systemBus(), nullptr,
             TDeviceEventOptions{Settings().MountInsertedDrives, Settings().OfferLoopDevices, mountPresent});
     return std::make_unique<TMountDeviceEvents>();
+}
+
+std::unique_ptr<IProbeDevices> CreateHostProbeDevices() {
+    return std::make_unique<TLinuxProbeDevices>();
 }
 
 std::unique_ptr<IAttachedImage> AttachImage(const QString& image, const QString& blankFileSystem) {

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <limits>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusConnectionInterface>
@@ -191,6 +194,24 @@ QStringList TUDisks2::MountPoints(const QString& blockObject) const {
 
 QString TUDisks2::DeviceNode(const QString& blockObject) const {
     return DecodeDevicePath(Property(blockObject, UDisks2Block, QStringLiteral("Device")));
+}
+
+int TUDisks2::OpenDevice(const QString& blockObject) const {
+    const QDBusMessage reply =
+        Call(blockObject, UDisks2Block, QStringLiteral("OpenDevice"),
+             {QStringLiteral("rw"), QVariantMap{{QStringLiteral("flags"), int(O_DIRECT | O_EXCL)}}});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        Refused(QStringLiteral("Opening ") + blockObject, reply);
+    const int fd = ::fcntl(reply.arguments().first().value<QDBusUnixFileDescriptor>().fileDescriptor(),
+                           F_DUPFD_CLOEXEC, 0);
+    // A service that does not know the flags opens the device through the system's caches.
+    if (fd < 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_DIRECT) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw EOSError(error, QStringLiteral("Opening %1: %2").arg(blockObject, SysErrorMessage(error)));
+    }
+    return fd;
 }
 
 QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {

@@ -66,6 +66,9 @@ public:
     QStringList MountPoints(const QString& blockObject) const;
     // The block's device node, such as "/dev/loop3".
     QString DeviceNode(const QString& blockObject) const;
+    // Opens the block device for reading and writing past the system's caches, with the system's
+    // permission; returns a descriptor the caller closes.
+    int OpenDevice(const QString& blockObject) const;
 
 private:
     QVariant Property(const QString& object, const QString& interface, const QString& name) const;

@@ -366,6 +366,7 @@ void TProjectForm::LoadProjectControls(TVelmoProject& project) {
     AllocationSizeEXFATGroup->SetItemIndex(ItemIndexOf(AllocationSizeItems(3), project.FAllocationSize));
     AllocationSizeNTFSGroup->SetItemIndex(ItemIndexOf(AllocationSizeItems(4), project.FAllocationSize));
     TestDestinationDriveBox->setChecked(project.FTestDestinationDrive);
+    ProbeCapacityBox->setChecked(project.FProbeCapacity);
     OverwriteFilesGroup->SetItemIndex(project.FOverwriteFiles);
     VerifyDontHaltBox->setChecked(project.FVerifyDontHalt);
     VerifyFileTimeBox->setChecked(project.FVerifyFileTime);
@@ -451,6 +452,7 @@ void TProjectForm::StoreProjectControls(TVelmoProject& project, bool recalculate
         StoredAllocationSize(group(AllocationSizeFATGroup, 1), group(AllocationSizeEXFATGroup, 3),
                              group(AllocationSizeNTFSGroup, 4));
     project.FTestDestinationDrive = TestDestinationDriveBox->isChecked();
+    project.FProbeCapacity = ProbeCapacityBox->isChecked();
     project.FOverwriteFiles = std::max(0, OverwriteFilesGroup->ItemIndex());
     project.FVerifyDontHalt = VerifyDontHaltBox->isChecked();
     project.FVerifyFileTime = VerifyFileTimeBox->isChecked();

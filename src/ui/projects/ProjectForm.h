@@ -274,6 +274,7 @@ private:
     TRadioGroup* AllocationSizeEXFATGroup;
     TRadioGroup* AllocationSizeNTFSGroup;
     QCheckBox* TestDestinationDriveBox;
+    QCheckBox* ProbeCapacityBox;
     TRadioGroup* OverwriteFilesGroup;
     QCheckBox* VerifyDontHaltBox;
     QCheckBox* VerifyFileTimeBox;

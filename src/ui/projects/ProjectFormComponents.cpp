@@ -493,6 +493,10 @@ QWidget* TProjectForm::CreateCopySheet() {
                         AllocationSizeItems(4), 6);
     TestDestinationDriveBox = Box(QStringLiteral("TestDestinationDriveBox"),
                                   QStringLiteral("Perform read/write test before copying"));
+    ProbeCapacityBox =
+        Box(QStringLiteral("ProbeCapacityBox"), QStringLiteral("Probe new drives for counterfeit capacity"),
+            QStringLiteral("Before a drive is formatted, emptied or copied to, find how much it really "
+                           "stores; a drive that claims more fails the job"));
     OverwriteFilesGroup = new TRadioGroup(
         QStringLiteral("OverwriteFilesGroup"), QStringLiteral("Existing files"),
         {QStringLiteral("Never replace existing files"),
@@ -526,6 +530,7 @@ QWidget* TProjectForm::CreateCopySheet() {
     left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(TestDestinationDriveBox);
+    right->addWidget(ProbeCapacityBox);
     right->addWidget(OverwriteFilesGroup);
     right->addWidget(VerifyDontHaltBox);
     right->addWidget(VerifyFileTimeBox);
