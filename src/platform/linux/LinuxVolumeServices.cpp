@@ -41,6 +41,13 @@ std::optional<TLocatedMount> LocateMount(const QString& path) {
     return TLocatedMount{*entry, canonical == entry->MountPoint};
 }
 
+// The block device the path's volume is mounted from; none for a volume without one.
+std::optional<TBlockDeviceFacts> BlockDeviceOfPath(const QString& path) {
+    const std::optional<TLocatedMount> located = LocateMount(path);
+    const quint64 device = located ? BlockDeviceOfMount(located->Entry) : 0;
+    return device ? ReadBlockDevice(device) : std::nullopt;
+}
+
 TMountedVolume VolumeOf(const TMountEntry& entry) {
     return {entry.MountPoint, entry.Source, entry.Device, entry.Root == u'/'};
 }
@@ -140,9 +147,7 @@ std::optional<TVolumeInformation> TLinuxVolumeServices::VolumeInformation(const 
 }
 
 TUSBDetails TLinuxVolumeServices::USBDetails(const QString& path) {
-    const std::optional<TLocatedMount> located = LocateMount(path);
-    const quint64 device = located ? BlockDeviceOfMount(located->Entry) : 0;
-    const std::optional<TBlockDeviceFacts> block = device ? ReadBlockDevice(device) : std::nullopt;
+    const std::optional<TBlockDeviceFacts> block = BlockDeviceOfPath(path);
     if (!block)
         return {};
     if (const std::unique_ptr<TUDisks2> udisks = UDisks2()) {
@@ -154,9 +159,7 @@ TUSBDetails TLinuxVolumeServices::USBDetails(const QString& path) {
 }
 
 TDriveSlot TLinuxVolumeServices::DriveSlot(const QString& path) {
-    const std::optional<TLocatedMount> located = LocateMount(path);
-    const quint64 device = located ? BlockDeviceOfMount(located->Entry) : 0;
-    const std::optional<TBlockDeviceFacts> block = device ? ReadBlockDevice(device) : std::nullopt;
+    const std::optional<TBlockDeviceFacts> block = BlockDeviceOfPath(path);
     if (!block)
         return {};
     return {block->DeviceNode, block->PortPath, block->LoopBackingFile};
