@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class IAttachedImage;
 class IFormatRunner;
 class IVolumeServices;
 class TVelmoProject;
@@ -20,6 +21,10 @@ public:
     virtual IVolumeServices& VolumeServices() = 0;
     // How jobs format destinations; none: they format nothing and fail a format step.
     virtual IFormatRunner* FormatRunner() { return nullptr; }
+    // Attaches an image file as a drive and mounts it; a blank one gets blankFileSystem first, or
+    // is refused when that is empty. Raises EOSError with the reason; a host that attaches no
+    // images refuses every one.
+    virtual std::unique_ptr<IAttachedImage> AttachImage(const QString& image, const QString& blankFileSystem);
     // The program's four-part version, for the device log header.
     virtual QString ProgramVersion() = 0;
     // The open projects in the order of the open-project list.

@@ -24,6 +24,9 @@ public:
     IVolumeServices& VolumeServices() override { return FVolumes; }
     IFormatRunner* FormatRunner() override { return FFormatRunner; }
     void SetFormatRunner(IFormatRunner* runner) { FFormatRunner = runner; }
+    // Through the system's disk service.
+    std::unique_ptr<IAttachedImage> AttachImage(const QString& image,
+                                                const QString& blankFileSystem) override;
     QString ProgramVersion() override { return FVersion; }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override;
     void AddMainLog(const QString& text) override;

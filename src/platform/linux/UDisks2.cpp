@@ -193,6 +193,10 @@ QString TUDisks2::DeviceNode(const QString& blockObject) const {
     return DecodeDevicePath(Property(blockObject, UDisks2Block, QStringLiteral("Device")));
 }
 
+QString TUDisks2::BackingFile(const QString& blockObject) const {
+    return DecodeDevicePath(Property(blockObject, UDisks2Loop, QStringLiteral("BackingFile")));
+}
+
 QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {
     const QDBusMessage reply = Call(object, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("Get"), {interface, name});

@@ -66,6 +66,8 @@ public:
     QStringList MountPoints(const QString& blockObject) const;
     // The block's device node, such as "/dev/loop3".
     QString DeviceNode(const QString& blockObject) const;
+    // The file a loop device reads; empty when the object is no loop device (any more).
+    QString BackingFile(const QString& blockObject) const;
 
 private:
     QVariant Property(const QString& object, const QString& interface, const QString& name) const;
