@@ -41,7 +41,8 @@ EOF
   # Its own output goes to a file: a forked daemon holding the caller's pipe would never let it end.
   dbus-daemon --config-file="$dir/bus.conf" --fork --print-pid=3 3>"$dir/dbus.pid" >"$dir/dbus.log" 2>&1
   local address="unix:path=$dir/bus.sock"
-  # Asked, not looked up: an ended udevd that nobody reaped still shows in the process list.
+  # Only a udevd that answers counts: one that has ended but is not yet reaped still shows in the
+  # process list, and the service would wait for it in vain.
   if ! udevadm control --ping --timeout=2 >/dev/null 2>&1; then
     "$udevd" --daemon >/dev/null 2>&1
     pgrep -n -x systemd-udevd >"$dir/udevd.pid"

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringBuilder>
 #include <QTimer>
 
@@ -40,17 +41,6 @@ enum TJobKind { jkCopy, jkVerify, jkManifest };
 // The project's hash method and compared amount for "verify --content".
 constexpr int XXH64Method = 1;
 constexpr int WholeFileHash = 3;
-
-// The file system a blank image gets before its job starts: the one its format will make, when the
-// project asks for a format.
-QString BlankImageFileSystem(const TVelmoProject& project) {
-    if (project.FInitializeDrive < 3)
-        return {};
-    const std::optional<TFormatRequest> request = FormatRequestFor(project).Request;
-    if (!request)
-        return {};
-    return request->FileSystem.isEmpty() ? QStringLiteral("FAT32") : request->FileSystem;
-}
 
 QString WithSeparator(const QString& path) {
     return path.endsWith(u'/') ? path : path + u'/';
@@ -153,6 +143,19 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
             project->FHashMethod = XXH64Method;
         project->FVerifyFileHash = WholeFileHash;
     }
+    // Two loop devices on one file would be two file systems writing the same blocks.
+    QMap<QString, QString> givenImages; // canonical file, as given
+    for (const QString& destination : destinations) {
+        const QFileInfo info(destination);
+        if (!info.isFile())
+            continue;
+        if (const auto earlier = givenImages.constFind(info.canonicalFilePath());
+            earlier != givenImages.cend()) {
+            ErrorLine(QStringLiteral("%1 overlaps the destination %2").arg(destination, earlier.value()));
+            return ExitUsage;
+        }
+        givenImages.insert(info.canonicalFilePath(), destination);
+    }
     // An image file is worked as the drive it stands for, attached and mounted until the end.
     std::vector<std::unique_ptr<IAttachedImage>> images;
     QStringList paths;
@@ -169,9 +172,6 @@ int RunJobs(const TCliArgs& args, TJobKind kind) {
         }
         paths << images.back()->MountPoint();
     }
-    // The images given are drives for this run, to be prepared like any stick.
-    if (!images.empty())
-        Settings().OfferLoopDevices = true;
     const std::unique_ptr<IVolumeServices> services = CreateHostVolumeServices();
     QStringList drives;
     for (int i = 0; i < paths.size(); ++i) {

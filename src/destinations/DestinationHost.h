@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class IAttachedImage;
 class IFormatRunner;
 class IProbeDevices;
 class IVolumeServices;
@@ -23,6 +24,10 @@ public:
     virtual IFormatRunner* FormatRunner() { return nullptr; }
     // How jobs reach drives for the capacity probe; none: a job that asks for the probe fails.
     virtual IProbeDevices* ProbeDevices() { return nullptr; }
+    // Attaches an image file as a drive and mounts it; a blank one gets blankFileSystem first, or
+    // is refused when that is empty. Raises EOSError with the reason; a host that attaches no
+    // images refuses every one.
+    virtual std::unique_ptr<IAttachedImage> AttachImage(const QString& image, const QString& blankFileSystem);
     // The program's four-part version, for the device log header.
     virtual QString ProgramVersion() = 0;
     // The open projects in the order of the open-project list.

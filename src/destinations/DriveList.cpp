@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeData>
 
@@ -12,6 +13,9 @@
 #include "DriveFrame.h"
 #include "DriveThread.h"
 #include "DriveUtils.h"
+#include "FormatRequest.h"
+#include "IAttachedImage.h"
+#include "OSError.h"
 #include "QelFormat.h"
 #include "QelStrings.h"
 #include "QelTranslate.h"
@@ -67,8 +71,9 @@ void TDriveList::InitialiseFrames() {
         int ProjectIndex;
     };
     QList<TCollected> collected;
+    // An image row is rebuilt by nobody: its volume is mounted for it alone.
     for (TDriveFrame* frame : FFrames)
-        if (!frame->Executing() && !frame->JobRunning())
+        if (!frame->Executing() && !frame->JobRunning() && !IsImageRow(frame))
             collected.append({frame->Drive(), frame->GetProjectIndex()});
     for (const TCollected& c : collected)
         RemoveFrame(c.Drive, false);
@@ -182,6 +187,34 @@ void TDriveList::AddFrames(const QStringList& Drives, int ProjectIndex) {
                          QStringLiteral(" Folders completed") + ElapsedText(start));
 }
 
+TDriveFrame* TDriveList::AddImage(const QString& fileName) {
+    const QString file = QFileInfo(fileName).canonicalFilePath();
+    try {
+        // Two loop devices on one file would be two file systems writing the same blocks.
+        for (const auto& [frame, image] : FImages)
+            if (image.File == file)
+                throw EOSError(EBUSY,
+                               QStringLiteral("%1 is attached already, as %2").arg(fileName, frame->Drive()));
+        QString blankFileSystem;
+        for (const std::shared_ptr<TVelmoProject>& project : FHost.OpenProjects())
+            if (blankFileSystem.isEmpty() && !project->CriticalError)
+                blankFileSystem = BlankImageFileSystem(*project);
+        std::unique_ptr<IAttachedImage> image = FHost.AttachImage(fileName, blankFileSystem);
+        FHost.AddMainLog(QStringLiteral("Image ") + fileName + QStringLiteral(" attached as ") +
+                         image->Device() + QStringLiteral(" at ") + image->MountPoint());
+        TDriveFrame* frame = CreateFrame(WithSeparator(image->MountPoint()), 1);
+        FImages[frame] = TImageRow{file, std::move(image)};
+        UpdateCaption();
+        UpdateProgress();
+        return frame;
+    } catch (const EOSError& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        FHost.AddMainLog(QStringLiteral("Add Image ") + fileName + QStringLiteral(" [FAILED] - ") + reason);
+        FHost.ShowErrorMessage(reason);
+        return nullptr;
+    }
+}
+
 void TDriveList::ReleaseFrame(TDriveFrame* frame) {
     // The row may be inside one of its own calls: it goes once that returned.
     QMetaObject::invokeMethod(
@@ -201,6 +234,8 @@ void TDriveList::FreeFrame(TDriveFrame* frame) {
         return;
     emit FrameRemoving(frame);
     FFrames.erase(it);
+    // Detached once its row is gone; an ejected image was detached already, which the image sees.
+    const auto image = FImages.extract(frame);
     delete frame;
     UpdateCaption();
 }

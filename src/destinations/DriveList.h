@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "DriveThread.h"
 #include "SlotNames.h"
 
+class IAttachedImage;
 class IDestinationHost;
 class QMimeData;
 class TDriveFrame;
@@ -49,6 +51,12 @@ public:
     TDriveFrame* CreateFrame(const QString& Drive, int ProjectIndex);
     void AddFrame(const QString& Drive, int ProjectIndex);
     void AddFrames(const QStringList& Drives, int ProjectIndex);
+    // Attaches an image file through the host as a drive and gives it a row; the image stays
+    // attached as long as its row lives (a refresh keeps it). A blank image gets the file system
+    // of the first open project that asks for a format. A failure is logged and shown; null then.
+    TDriveFrame* AddImage(const QString& fileName);
+    // The row stands for an image file attached by AddImage.
+    bool IsImageRow(const TDriveFrame* frame) const { return FImages.count(frame) != 0; }
     // Frees a row after the current event (its close and eject commands end in this).
     void ReleaseFrame(TDriveFrame* frame);
 
@@ -156,6 +164,12 @@ private:
     bool FDetachAllEnabled = false;
     bool FCloseAllEnabled = false;
     bool FEjectAllEnabled = false;
+    struct TImageRow {
+        QString File; // canonical path
+        std::unique_ptr<IAttachedImage> Image;
+    };
+    // Destroyed after the rows, which the destructor frees first.
+    std::map<const TDriveFrame*, TImageRow> FImages;
     // Workers of freed or shut-down rows, until they end on their own.
     QList<QPointer<TDriveCopyThread>> FDetachedWorkers;
 };

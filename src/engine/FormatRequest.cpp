@@ -46,3 +46,12 @@ TFormatRequestResult FormatRequestFor(const TVelmoProject& project) {
     }
     return {request, {}};
 }
+
+QString BlankImageFileSystem(const TVelmoProject& project) {
+    if (project.FInitializeDrive < 3)
+        return {};
+    const std::optional<TFormatRequest> request = FormatRequestFor(project).Request;
+    if (!request)
+        return {};
+    return request->FileSystem.isEmpty() ? QStringLiteral("FAT32") : request->FileSystem;
+}

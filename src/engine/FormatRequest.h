@@ -21,3 +21,6 @@ struct TFormatRequestResult {
     QString Refusal;
 };
 TFormatRequestResult FormatRequestFor(const TVelmoProject& project);
+// The file system a blank image gets before a job on it: the one the project's format will make
+// (FAT32 where it names none); empty when the project asks for no format.
+QString BlankImageFileSystem(const TVelmoProject& project);

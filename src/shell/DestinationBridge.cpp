@@ -1,6 +1,8 @@
 #include "DestinationBridge.h"
 
 #include "DriveList.h"
+#include "HostServices.h"
+#include "IAttachedImage.h"
 #include "MainLog.h"
 #include "ProjectFrame.h"
 #include "ProjectListFrame.h"
@@ -12,6 +14,11 @@ TMainDestinationHost::TMainDestinationHost(IVolumeServices& volumes, const QStri
                                            TProgressView showProgress)
     : FVolumes(volumes), FVersion(version), FProjects(projects), FSetStandardMode(std::move(setStandardMode)),
       FShowProgress(std::move(showProgress)) {}
+
+std::unique_ptr<IAttachedImage> TMainDestinationHost::AttachImage(const QString& image,
+                                                                  const QString& blankFileSystem) {
+    return ::AttachImage(image, blankFileSystem);
+}
 
 QList<std::shared_ptr<TVelmoProject>> TMainDestinationHost::OpenProjects() {
     QList<std::shared_ptr<TVelmoProject>> projects;

@@ -26,6 +26,9 @@ public:
     void SetFormatRunner(IFormatRunner* runner) { FFormatRunner = runner; }
     IProbeDevices* ProbeDevices() override { return FProbeDevices; }
     void SetProbeDevices(IProbeDevices* devices) { FProbeDevices = devices; }
+    // Through the system's disk service.
+    std::unique_ptr<IAttachedImage> AttachImage(const QString& image,
+                                                const QString& blankFileSystem) override;
     QString ProgramVersion() override { return FVersion; }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override;
     void AddMainLog(const QString& text) override;

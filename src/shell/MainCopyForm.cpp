@@ -434,6 +434,7 @@ void TMainCopyForm::SelectMode(int mode, QAction* action) {
     action->setChecked(true);
     ProjectListFrame1->SetProjectActionsEnabled(mode == 0);
     DriveListFrame1->AddFolderAction->setEnabled(mode == 0);
+    DriveListFrame1->AddImageAction->setEnabled(mode == 0);
     UpdateColors();
     DriveListFrame1->List().OperatingModeChanged(mode);
     emit OperatingModeChanged(mode);

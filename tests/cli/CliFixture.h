@@ -59,12 +59,18 @@ inline std::string Snapshot(const QString& folder, const QStringList& except) {
 class CliTest : public ::testing::Test {
 protected:
     TTempDir FDir;
+    // A program and its arguments that start the tool, such as one that takes rights away; none:
+    // the tool starts itself.
+    QStringList FLauncher;
 
     // adjust may change the environment the tool runs in.
     TRun Run(const QStringList& args, const std::function<void(QProcessEnvironment&)>& adjust = {}) {
         QProcess p;
         p.setProcessEnvironment(Environment(adjust));
-        p.start(DNX_CLI_PATH, args);
+        if (FLauncher.isEmpty())
+            p.start(DNX_CLI_PATH, args);
+        else
+            p.start(FLauncher.first(), FLauncher.mid(1) + QStringList{DNX_CLI_PATH} + args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }

@@ -42,6 +42,7 @@ protected:
 TEST_F(MistakesCli, EachMistakeEndsWithItsLineAndWritesNothing) {
     const QString d1 = FDir.File("d1");
     const QString d2 = FDir.File("d2");
+    const QString image = FDir.Write("stick.img", "not attached twice");
     const QString notFound = "dnxcopy-cli: Source not found: ";
     const QStringList typoLines = {notFound + FDir.File("src/Bok/*.*"),
                                    notFound + FDir.File("src/Songs/Tun.mp3")};
@@ -69,6 +70,9 @@ TEST_F(MistakesCli, EachMistakeEndsWithItsLineAndWritesNothing) {
         {{"verify", FTypo, d1}, 1, typoLines},
         {{"copy", FGood, FDir.File("d3")}, 2, {"dnxcopy-cli: " + FDir.File("d3") + " is not a folder"}},
         {{"copy", FGood, d1, d1 + "/"}, 2, {"dnxcopy-cli: " + d1 + "/ overlaps the destination " + d1}},
+        {{"copy", FGood, image, d1 + "/../stick.img"},
+         2,
+         {"dnxcopy-cli: " + d1 + "/../stick.img overlaps the destination " + image}},
         {{"verify", FGood, d2, d2 + "/inner"},
          2,
          {"dnxcopy-cli: " + d2 + "/inner overlaps the destination " + d2}},

@@ -102,6 +102,33 @@ TEST_F(RealDrivesCli, LabelIsWrittenOnTheMedium) {
     }
 }
 
+// Where the tool may not drop a device's buffers (no CAP_SYS_ADMIN, as for a desktop user), the
+// verify takes the stick's file system off and mounts it again through the disk service, and so
+// still finds a block changed beneath the FUSE driver's cache.
+TEST_F(RealDrivesCli, VerifyWithoutTheRightToDropBuffersMountsTheStickAgain) {
+    // Loop devices stand for sticks only when the settings say so; only a stick is mounted again.
+    FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\n");
+    TServiceImage stick;
+    ASSERT_EQ(stick.Make("ntfs", "TALES", 64), QString());
+    ASSERT_EQ(stick.Attach(), QString());
+    ASSERT_EQ(stick.Mount(), QString());
+    const TRun copy = Run({"copy", "--log", FDir.File("copy.log"), FProject, stick.MountPoint()});
+    ASSERT_EQ(TableState(copy, stick.MountPoint()), "Complete") << copy.Out.toStdString();
+    ASSERT_EQ(stick.Damage(Marker.left(200)), QString());
+
+    FLauncher = {"setpriv", "--inh-caps=-sys_admin", "--bounding-set=-sys_admin", "--"};
+    const TRun verify = Run({"verify", "--log", FDir.File("verify.log"), FProject, stick.MountPoint()});
+    EXPECT_EQ(verify.ExitCode, 1) << verify.Out.toStdString() << verify.Err.toStdString();
+    EXPECT_EQ(TableState(verify, stick.MountPoint()), "Different") << verify.Out.toStdString();
+    EXPECT_TRUE(verify.Out.contains(
+        ("Read back from the medium: buffers of " + stick.Device() + " written out and dropped [FAILED]")
+            .toUtf8()))
+        << verify.Out.toStdString();
+    EXPECT_TRUE(verify.Out.contains(
+        ("Read back from the medium: " + stick.Device() + " unmounted and mounted again [OK]").toUtf8()))
+        << verify.Out.toStdString();
+}
+
 // A stick formatted by the job gets the file system and the label the project asks for, and the
 // copy goes on wherever the service mounts the new file system.
 TEST_F(RealDrivesCli, FormatWithFileSystemAndLabel) {

@@ -4,6 +4,8 @@
 
 #include "DestinationFixture.h"
 #include "FakeProbeDrive.h"
+#include "IAttachedImage.h"
+#include "OSError.h"
 #include "QelStrings.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
@@ -12,6 +14,50 @@
 namespace {
 
 using DriveListTest = DestinationTest;
+
+// An image attached by the fake host: a stick while it lives, taken away when it goes.
+class TFakeImage : public IAttachedImage {
+public:
+    TFakeImage(QString image, QString mountPoint, TFakeVolumeServices& volumes, QStringList& attached)
+        : FImage(std::move(image)), FMountPoint(std::move(mountPoint)), FVolumes(volumes),
+          FAttached(attached) {
+        FAttached << FImage;
+    }
+    ~TFakeImage() override {
+        FAttached.removeOne(FImage);
+        FVolumes.Unmount(FMountPoint);
+    }
+    QString MountPoint() const override { return FMountPoint; }
+    QString Device() const override { return QStringLiteral("/dev/loop7"); }
+
+private:
+    QString FImage;
+    QString FMountPoint;
+    TFakeVolumeServices& FVolumes;
+    QStringList& FAttached;
+};
+
+class ImageRowTest : public DestinationTest {
+protected:
+    ImageRowTest() {
+        FHost.OnAttachImage = [this](const QString& image, const QString& blankFileSystem) {
+            FBlankFileSystems << blankFileSystem;
+            if (image.endsWith(QStringLiteral("blank.img")) && blankFileSystem.isEmpty())
+                throw EOSError(EINVAL, image + QStringLiteral(" holds no file system"));
+            const QString name = QFileInfo(image).completeBaseName();
+            return std::make_unique<TFakeImage>(image, Stick(name, 64 << 20).chopped(1), FHost.Volumes,
+                                                FAttached);
+        };
+    }
+    // Runs events until the queued release of a row is done.
+    static void SettleEvents() {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QStringList FAttached;
+    QStringList FBlankFileSystems;
+};
 
 TEST_F(DriveListTest, FastCopyCopiesEveryArrivingStickWithoutAsking) {
     const auto book = MakeBook();
@@ -371,3 +417,60 @@ TEST_F(DriveListTest, DisabledDrivesComeBackDisabled) {
 }
 
 } // namespace
+
+// The window's Add Image: the image becomes a row and stays attached while the row lives, through
+// a refresh too, and is detached whichever way the row goes.
+TEST_F(ImageRowTest, ImageStaysAttachedWhileItsRowLives) {
+    const struct {
+        const char* Name;
+        std::function<void(TDriveFrame*)> Remove;
+    } ways[] = {
+        {"its volume removed", [this](TDriveFrame* row) { FList->RemoveFrames({row->Drive().chopped(1)}); }},
+        {"ejected", [](TDriveFrame* row) { row->EjectDriveActionClick(); }},
+        {"the list closed", [this](TDriveFrame*) { FList = std::make_unique<TDriveList>(FHost); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        const QString image = FDir.Write(QString::fromLatin1(way.Name).replace(u' ', u'-') + ".img", "image");
+        TDriveFrame* row = FList->AddImage(image);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(FAttached, QStringList{image});
+        EXPECT_TRUE(FHost.MainLog.contains("Image " + image + " attached as /dev/loop7 at " +
+                                           row->Drive().chopped(1)));
+        EXPECT_EQ(row->DriveType(), dtRemovable);
+        WaitIdle(row);
+
+        FList->RefreshActionClick();
+        WaitIdle(row);
+        ASSERT_EQ(FList->Frames().size(), 1u);
+        EXPECT_EQ(FList->Frames().front(), row) << "a refresh rebuilt the image's row";
+        EXPECT_TRUE(FList->IsImageRow(row));
+
+        EXPECT_EQ(FList->AddImage(image), nullptr) << "one file attached twice";
+        ASSERT_FALSE(FHost.Errors.isEmpty());
+        EXPECT_EQ(FHost.Errors.last(), image + " is attached already, as " + row->Drive());
+        EXPECT_EQ(FAttached, QStringList{image});
+
+        way.Remove(row);
+        SettleEvents();
+        EXPECT_TRUE(FAttached.isEmpty());
+        EXPECT_TRUE(FList->Frames().empty());
+    }
+}
+
+// A blank image is formatted for the first open project that asks for a format; with none, it is
+// refused with its reason in the main log and on screen, and gets no row.
+TEST_F(ImageRowTest, BlankImageTakesTheFormatOfAnOpenProjectOrIsRefused) {
+    const QString blank = FDir.Write("blank.img", QByteArray(4096, '\0'));
+    EXPECT_EQ(FList->AddImage(blank), nullptr);
+    EXPECT_TRUE(FList->Frames().empty());
+    EXPECT_EQ(FHost.Errors, QStringList{blank + " holds no file system"});
+    EXPECT_EQ(FHost.MainLog.last(), "Add Image " + blank + " [FAILED] - " + blank + " holds no file system");
+
+    MakeBook("Plain");
+    const auto formatted = MakeBook("Formatted");
+    formatted->FInitializeDrive = 3;
+    formatted->FFileSystem = "ntfs";
+    ASSERT_NE(FList->AddImage(blank), nullptr);
+    EXPECT_EQ(FBlankFileSystems, QStringList({"", "NTFS"}));
+}

@@ -1,5 +1,7 @@
 #include "FakeDestinationHost.h"
 
+#include "IAttachedImage.h"
+
 void TFakeDestinationHost::SetStandardMode() {
     ++StandardModeRequests;
     if (OnSetStandardMode)
@@ -18,4 +20,10 @@ void TFakeDestinationHost::CreateProject(const QString& title, const QString& di
 void TFakeDestinationHost::ShowOverallProgress(bool active, int percent) {
     ProgressActive = active;
     ProgressPercent = percent;
+}
+
+std::unique_ptr<IAttachedImage> TFakeDestinationHost::AttachImage(const QString& image,
+                                                                  const QString& blankFileSystem) {
+    return OnAttachImage ? OnAttachImage(image, blankFileSystem)
+                         : IDestinationHost::AttachImage(image, blankFileSystem);
 }

@@ -27,12 +27,17 @@ public:
     QStringList CreatedProjects; // "title|dir|volume"
     int StandardModeRequests = 0;
     std::function<void()> OnSetStandardMode;
+    // What attaching an image does; unset: the host refuses as one that attaches none.
+    std::function<std::unique_ptr<IAttachedImage>(const QString& image, const QString& blankFileSystem)>
+        OnAttachImage;
     bool ProgressActive = false;
     int ProgressPercent = 0;
 
     IVolumeServices& VolumeServices() override { return Volumes; }
     IFormatRunner* FormatRunner() override { return Formats; }
     IProbeDevices* ProbeDevices() override { return Probes; }
+    std::unique_ptr<IAttachedImage> AttachImage(const QString& image,
+                                                const QString& blankFileSystem) override;
     QString ProgramVersion() override { return QStringLiteral("1.2.3.4"); }
     QList<std::shared_ptr<TVelmoProject>> OpenProjects() override { return Projects; }
     void AddMainLog(const QString& text) override { MainLog << text; }

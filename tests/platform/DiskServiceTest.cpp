@@ -7,12 +7,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
+#include "DriveUtils.h"
 #include "DrivesListing.h"
 #include "HostTools.h"
 #include "LinuxVolumeServices.h"
 #include "ProbeDevice.h"
+#include "LoopImage.h"
 #include "UDisks2.h"
 #include "UDisks2DeviceEvents.h"
 
@@ -111,6 +114,44 @@ TEST_F(DiskService, ListingOffersTheStickAndNoSystemVolume) {
         EXPECT_FALSE(offering.IsSystemVolume(mountPoint)) << mountPoint.toStdString();
     TLinuxVolumeServices notOffering(false);
     EXPECT_FALSE(DrivesListing(notOffering).join('\n').contains(stick.MountPoint()));
+}
+
+// An image the program attaches is a removable drive for its volume services and its device
+// events, without the setting that offers every loop device; ejected (which detaches it), it
+// leaves its loop device alone when it goes, though another image may hold that device by then.
+TEST_F(DiskService, AttachedImageIsADriveAndLeavesItsDeviceToTheNextImage) {
+    TDeviceEventOptions options;
+    options.MountInserted = true;
+    TUDisks2DeviceEvents events(QDBusConnection::systemBus(), nullptr, options);
+    QSignalSpy arrived(&events, &IDeviceEvents::VolumesArrived);
+    QSignalSpy failed(&events, &IDeviceEvents::MountFailed);
+    TServiceImage made;
+    ASSERT_EQ(made.Make("ext4", "ATTACHED", 16), QString());
+    std::unique_ptr<TLoopImage> image = TLoopImage::Attach(made.Image(), QString());
+    EXPECT_TRUE(IsAttachedImage(image->Device()));
+    const QString mountPoint = image->MountPoint();
+    EXPECT_EQ(MountedFrom(image->Device()), QStringList{mountPoint});
+    EXPECT_EQ(WaitForNotice(arrived, [&mountPoint](const QString& point) { return point == mountPoint; }),
+              QStringList{mountPoint});
+    EXPECT_TRUE(failed.isEmpty() && !failed.wait(1000))
+        << "the events mounted what the program mounts itself";
+    TLinuxVolumeServices services(false);
+    EXPECT_EQ(services.DriveType(mountPoint), dtRemovable);
+
+    ASSERT_TRUE(EjectVolume(services, mountPoint, {}));
+    EXPECT_TRUE(MountedFrom(image->Device()).isEmpty());
+    TServiceImage next;
+    ASSERT_EQ(next.Make("ext4", "NEXT", 16), QString());
+    ASSERT_EQ(next.Attach(), QString());
+    if (next.Device() != image->Device())
+        GTEST_SKIP() << "the next image got " << next.Device().toStdString() << ", not the ejected "
+                     << image->Device().toStdString();
+    image.reset();
+    const TUDisks2 udisks;
+    EXPECT_EQ(udisks.BackingFile(udisks.BlockObject(next.Device())),
+              QFileInfo(next.Image()).canonicalFilePath())
+        << "the ejected image's end detached the next one";
+    EXPECT_FALSE(IsAttachedImage(next.Device())) << "the next image counts as the program's";
 }
 
 } // namespace

@@ -359,6 +359,7 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     EXPECT_FALSE(openAction->isEnabled());
     EXPECT_FALSE(form->DriveList()->AddFolderAction->isEnabled());
     EXPECT_FALSE(addFolderButton->isEnabled()) << "the button follows its action";
+    EXPECT_FALSE(form->DriveList()->AddImageAction->isEnabled());
 
     frame->findChild<QAction*>(QStringLiteral("CloseAction"))->trigger();
     QCoreApplication::processEvents();
@@ -368,6 +369,7 @@ TEST_F(MainFormTest, FastModesLockTheProjectListAndClosingAProjectEndsThem) {
     EXPECT_TRUE(openAction->isEnabled());
     EXPECT_TRUE(form->DriveList()->AddFolderAction->isEnabled());
     EXPECT_TRUE(addFolderButton->isEnabled());
+    EXPECT_TRUE(form->DriveList()->AddImageAction->isEnabled());
 }
 
 TEST_F(MainFormTest, ConfirmedSettingsAreLoggedAndCancelledOnesAreNot) {

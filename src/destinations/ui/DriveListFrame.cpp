@@ -98,6 +98,9 @@ void TDriveListFrame::CreateComponents() {
     AddFolderAction =
         action(QStringLiteral("AddFolderAction"), QStringLiteral("Add Folder"),
                QStringLiteral("Add a folder to the Destination List"), QStringLiteral("Ctrl+A"));
+    AddImageAction = action(QStringLiteral("AddImageAction"), QStringLiteral("Add Image..."),
+                            QStringLiteral("Attach a disk image file as a drive of the Destination List"),
+                            QStringLiteral("Ctrl+I"));
     RefreshAction = action(QStringLiteral("RefreshAction"), QStringLiteral("Refresh"),
                            QStringLiteral("Refresh the Removable Drives List"), QStringLiteral("F5"));
     DetachAllAction = action(QStringLiteral("DetachAllAction"), QStringLiteral("Detach All"),
@@ -115,6 +118,7 @@ void TDriveListFrame::CreateComponents() {
     SortByStateAction->setCheckable(true);
 
     connect(AddFolderAction, &QAction::triggered, this, &TDriveListFrame::AddFolderToDrivesList);
+    connect(AddImageAction, &QAction::triggered, this, &TDriveListFrame::AddImageToDrivesList);
     connect(RefreshAction, &QAction::triggered, this,
             [this] { Busy([this] { FList->RefreshActionClick(); }); });
     connect(DetachAllAction, &QAction::triggered, this,
@@ -148,6 +152,8 @@ void TDriveListFrame::CreateComponents() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(AddImageAction);
+    PopupMenu1->addSeparator();
     PopupMenu1->addActions(
         {DetachAllAction, CloseAllAction, EjectAllAction, ShowMainLogAction, SortByStateAction});
     MoreActionsButton = new QToolButton(MenuPanel);
@@ -240,6 +246,18 @@ void TDriveListFrame::AddFolderToDrivesList() {
     Busy([this, &folder] { FList->AddFrames({folder}, 1); });
     const qsizetype slash = folder.lastIndexOf(u'/');
     Settings().AddFolderDir = slash > 0 ? folder.left(slash + 1) : folder;
+}
+
+void TDriveListFrame::AddImageToDrivesList() {
+    FList->Host().AddMainLog(QStringLiteral("Add Image selected"));
+    const QString image = QFileDialog::getOpenFileName(
+        this, AddImageAction->text().remove(QStringLiteral("...")), Settings().AddFolderDir,
+        QStringLiteral("Disk images (*.img);;All files (*)"));
+    if (image.isEmpty())
+        return;
+    // Attaching, and formatting a blank image, takes a while.
+    Busy([this, &image] { FList->AddImage(image); });
+    Settings().AddFolderDir = image.left(image.lastIndexOf(u'/') + 1);
 }
 
 void TDriveListFrame::Busy(const std::function<void()>& command) {

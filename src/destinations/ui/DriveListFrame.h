@@ -20,7 +20,7 @@ class TDriveFrameView;
 class TDriveList;
 
 // The destination list pane of the main window: a caption with the disk and folder counts, the
-// one-line state summary, Add Folder, Refresh and the bulk commands above the rows, one
+// one-line state summary, Add Folder, Refresh, Add Image and the bulk commands above the rows, one
 // TDriveFrameView per row of its TDriveList in the list's order. The main window creates it with
 // the application's destination host, hands it volume arrivals and removals (List().InitFrames,
 // List().RemoveFrames), mode changes (List().OperatingModeChanged) and its colours (SetColors),
@@ -38,6 +38,7 @@ public:
     void UpdateLanguage();
 
     QAction* AddFolderAction;
+    QAction* AddImageAction;
     QAction* RefreshAction;
     QAction* DetachAllAction;
     QAction* CloseAllAction;
@@ -57,6 +58,7 @@ private:
     void ArrangeViews();
     void UpdateCaption();
     void AddFolderToDrivesList();
+    void AddImageToDrivesList();
     // Runs a command under the busy cursor.
     void Busy(const std::function<void()>& command);
 

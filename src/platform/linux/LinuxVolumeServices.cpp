@@ -15,6 +15,7 @@
 #include "BlockDevice.h"
 #include "FileSystemProbe.h"
 #include "LinuxVolumeHandle.h"
+#include "LoopImage.h"
 #include "MountTable.h"
 #include "OSError.h"
 #include "UDisks2.h"
@@ -107,7 +108,8 @@ quint16 TLinuxVolumeServices::DriveType(const QString& path) {
     const std::optional<TLocatedMount> located = LocateMount(path);
     if (!located)
         return dtNoRootDir;
-    if (FOfferLoopDevices && IsLoopDeviceNode(located->Entry.Source))
+    if (IsLoopDeviceNode(located->Entry.Source) &&
+        (FOfferLoopDevices || IsAttachedImage(located->Entry.Source)))
         return dtRemovable;
     return ClassifyMount(located->Entry);
 }

@@ -12,7 +12,8 @@ class TUDisks2;
 // the system afresh, so one instance serves every thread.
 class TLinuxVolumeServices : public IVolumeServices {
 public:
-    // offerLoopDevices: loop devices (image files attached to the system) count as removable.
+    // offerLoopDevices: loop devices (image files attached to the system) count as removable;
+    // those of the images this process attached always do.
     explicit TLinuxVolumeServices(bool offerLoopDevices = false);
     ~TLinuxVolumeServices() override;
 

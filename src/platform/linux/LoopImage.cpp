@@ -1,9 +1,11 @@
 #include "LoopImage.h"
 
 #include <cerrno>
+#include <mutex>
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include "FileSystemProbe.h"
@@ -15,6 +17,17 @@ namespace {
 // udev reads a new loop device's file system a moment after it appears.
 constexpr int MountAttempts = 50;
 constexpr int MountRetryMilliseconds = 100;
+
+std::mutex AttachedLock;
+QSet<QString> AttachedDevices;
+
+void SetAttached(const QString& deviceNode, bool attached) {
+    const std::lock_guard lock(AttachedLock);
+    if (attached)
+        AttachedDevices.insert(deviceNode);
+    else
+        AttachedDevices.remove(deviceNode);
+}
 
 void MakeFileSystem(const QString& image, const QString& fileSystem) {
     const std::optional<TMkfsCommand> command =
@@ -33,6 +46,11 @@ void MakeFileSystem(const QString& image, const QString& fileSystem) {
 
 } // namespace
 
+bool IsAttachedImage(const QString& deviceNode) {
+    const std::lock_guard lock(AttachedLock);
+    return AttachedDevices.contains(deviceNode);
+}
+
 std::unique_ptr<TLoopImage> TLoopImage::Attach(const QString& image, const QString& blankFileSystem,
                                                const QDBusConnection& bus) {
     if (!QFileInfo(image).isFile())
@@ -48,15 +66,23 @@ std::unique_ptr<TLoopImage> TLoopImage::Attach(const QString& image, const QStri
                                                   "format"));
         MakeFileSystem(image, blankFileSystem);
     }
-    std::unique_ptr<TLoopImage> attached(new TLoopImage(bus, udisks.LoopSetup(image)));
+    std::unique_ptr<TLoopImage> attached(
+        new TLoopImage(bus, QFileInfo(image).canonicalFilePath(), udisks.LoopSetup(image)));
     attached->Mount();
     return attached;
 }
 
-TLoopImage::TLoopImage(const QDBusConnection& bus, QString blockObject)
-    : FUDisks2(bus), FBlockObject(std::move(blockObject)), FDevice(FUDisks2.DeviceNode(FBlockObject)) {}
+TLoopImage::TLoopImage(const QDBusConnection& bus, QString image, QString blockObject)
+    : FUDisks2(bus), FImage(std::move(image)), FBlockObject(std::move(blockObject)),
+      FDevice(FUDisks2.DeviceNode(FBlockObject)) {
+    SetAttached(FDevice, true);
+}
 
 TLoopImage::~TLoopImage() {
+    SetAttached(FDevice, false);
+    // Ejected, it is detached already, and its device may hold another image by now.
+    if (FUDisks2.BackingFile(FBlockObject) != FImage)
+        return;
     // A job may have mounted it again elsewhere; each unmount takes one mount point off.
     try {
         for (int i = 0; i < MountAttempts && !FUDisks2.MountPoints(FBlockObject).isEmpty(); ++i)

@@ -6,7 +6,8 @@
 #include "UDisks2.h"
 
 // An image file attached through UDisks2 (Manager.LoopSetup) and mounted by it; see
-// IAttachedImage. Main thread only.
+// IAttachedImage. While it lives its loop device is one of the process's attached images, which
+// count as removable drives. Main thread only.
 class TLoopImage : public IAttachedImage {
 public:
     // Raises EOSError when the image cannot be attached and mounted; nothing stays attached then.
@@ -18,11 +19,16 @@ public:
     QString Device() const override { return FDevice; }
 
 private:
-    TLoopImage(const QDBusConnection& bus, QString blockObject);
+    TLoopImage(const QDBusConnection& bus, QString image, QString blockObject);
     void Mount();
 
     TUDisks2 FUDisks2;
+    QString FImage; // canonical path
     QString FBlockObject;
     QString FDevice;
     QString FMountPoint;
 };
+
+// The device node is the loop device of an image this process attached and still holds.
+// Thread-safe: the volume services ask from workers.
+bool IsAttachedImage(const QString& deviceNode);

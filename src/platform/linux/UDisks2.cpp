@@ -214,6 +214,10 @@ int TUDisks2::OpenDevice(const QString& blockObject) const {
     return fd;
 }
 
+QString TUDisks2::BackingFile(const QString& blockObject) const {
+    return DecodeDevicePath(Property(blockObject, UDisks2Loop, QStringLiteral("BackingFile")));
+}
+
 QVariant TUDisks2::Property(const QString& object, const QString& interface, const QString& name) const {
     const QDBusMessage reply = Call(object, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("Get"), {interface, name});

@@ -69,6 +69,8 @@ public:
     // Opens the block device for reading and writing past the system's caches, with the system's
     // permission; returns a descriptor the caller closes.
     int OpenDevice(const QString& blockObject) const;
+    // The file a loop device reads; empty when the object is no loop device (any more).
+    QString BackingFile(const QString& blockObject) const;
 
 private:
     QVariant Property(const QString& object, const QString& interface, const QString& name) const;

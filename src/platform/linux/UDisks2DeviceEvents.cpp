@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 
+#include "LoopImage.h"
 #include "UDisks2.h"
 
 namespace {
@@ -50,7 +51,8 @@ TUDisks2DeviceEvents::TUDisks2DeviceEvents(const QDBusConnection& bus, QObject* 
 }
 
 bool TUDisks2DeviceEvents::Offered(const TBlock& block) const {
-    return !block.Ignored && (!block.HintSystem || (FOptions.OfferLoopDevices && block.Loop));
+    return !block.Ignored && (!block.HintSystem ||
+                              (block.Loop && (FOptions.OfferLoopDevices || IsAttachedImage(block.Device))));
 }
 
 void TUDisks2DeviceEvents::OnInterfacesAdded(const QDBusMessage& message) {
@@ -112,7 +114,9 @@ void TUDisks2DeviceEvents::MountIfNew(const QString& object) {
     if (!FOptions.MountInserted || !FBlocks.contains(object))
         return;
     TBlock& block = FBlocks[object];
-    if (block.MountAsked || !block.HasFileSystem || !block.MountPoints.isEmpty() || !Offered(block))
+    // An image this process attached is mounted by the process itself.
+    if (block.MountAsked || !block.HasFileSystem || !block.MountPoints.isEmpty() || !Offered(block) ||
+        IsAttachedImage(block.Device))
         return;
     block.MountAsked = true;
     QDBusMessage call =

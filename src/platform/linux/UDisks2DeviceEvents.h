@@ -12,7 +12,8 @@ struct TDeviceEventOptions {
     // A file system that arrives unmounted (or is there unmounted at the start) is mounted
     // through the service, as the user, wherever its policy puts it.
     bool MountInserted = false;
-    // Loop devices count as removable, not as the system's.
+    // Loop devices count as removable, not as the system's (those of the images this process
+    // attached always do).
     bool OfferLoopDevices = false;
     // With MountInserted, those there unmounted at the start are mounted too.
     bool MountPresent = true;
