@@ -32,7 +32,7 @@ while IFS='|' read -r line expected; do
     fi
 done <<'CASES'
 co|copy
-|--help check copy drives help new plan players resave show verify
+|--help check copy drives help new plan players probe resave show station verify
 copy --|--help --log --yes
 verify --c|--content
 copy |My Book.DNXCOPY a.dnxcopy b.velmo old stories sub

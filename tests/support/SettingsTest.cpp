@@ -121,7 +121,7 @@ TEST_F(SettingsStore, FirstStartGivesDefaultsAndWritesEveryOptionKey) {
               QStringList({"OpenProjectDir", "SaveProjectDir", "AddFolderDir", "LastSourceDir",
                            "LastTargetPlayer", "LastTargetStruct", "ShowUSBDetails", "HideAbsentDrives",
                            "HideMasterDrives", "HashMethod", "SoundNotifications", "MaxConcurrentFormats",
-                           "Debug", "LogToDevice", "MountInsertedDrives", "OfferLoopDevices"}));
+                           "Debug", "LogToDevice", "MountInsertedDrives", "OfferLoopDevices", "RunReportFile"}));
     EXPECT_EQ(written.ReadString(Options, QStringLiteral("HideMasterDrives"), {}), QStringLiteral("1"));
     EXPECT_EQ(written.ReadString(Options, QStringLiteral("ShowUSBDetails"), {}), QStringLiteral("0"));
     EXPECT_EQ(written.ReadString(QStringLiteral("ProgramOptions"), QStringLiteral("Language"), {}),
