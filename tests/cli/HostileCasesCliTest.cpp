@@ -214,8 +214,9 @@ void HostileCasesCli::Check(const THostileCase& c, const QString& folder) {
         EXPECT_EQ(Copied(folder), ReadRawTree(folder + "/src"));
     }
     EXPECT_EQ(Outside(folder), before);
-    if (!c.Tmpfs.isEmpty())
+    if (!c.Tmpfs.isEmpty()) {
         EXPECT_EQ(RunTool("umount", {dest}), QString());
+    }
     // What a case made unreadable is removed all the same when the tests do not run as root.
     RunTool("chmod", {"-R", "u+rwX", folder});
     RemoveRawTree(folder);

@@ -18,13 +18,14 @@ using DriveListTest = DestinationTest;
 // An image attached by the fake host: a stick while it lives, taken away when it goes.
 class TFakeImage : public IAttachedImage {
 public:
-    TFakeImage(QString image, QString mountPoint, TFakeVolumeServices& volumes, QStringList& attached)
+    TFakeImage(QString image, QString mountPoint, TFakeVolumeServices& volumes,
+               std::shared_ptr<QStringList> attached)
         : FImage(std::move(image)), FMountPoint(std::move(mountPoint)), FVolumes(volumes),
-          FAttached(attached) {
-        FAttached << FImage;
+          FAttached(std::move(attached)) {
+        *FAttached << FImage;
     }
     ~TFakeImage() override {
-        FAttached.removeOne(FImage);
+        FAttached->removeOne(FImage);
         FVolumes.Unmount(FMountPoint);
     }
     QString MountPoint() const override { return FMountPoint; }
@@ -34,7 +35,8 @@ private:
     QString FImage;
     QString FMountPoint;
     TFakeVolumeServices& FVolumes;
-    QStringList& FAttached;
+    // Shared: the list frees its images after the test's own members are gone.
+    std::shared_ptr<QStringList> FAttached;
 };
 
 class ImageRowTest : public DestinationTest {
@@ -55,7 +57,7 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    QStringList FAttached;
+    std::shared_ptr<QStringList> FAttached = std::make_shared<QStringList>();
     QStringList FBlankFileSystems;
 };
 
@@ -434,7 +436,7 @@ TEST_F(ImageRowTest, ImageStaysAttachedWhileItsRowLives) {
         const QString image = FDir.Write(QString::fromLatin1(way.Name).replace(u' ', u'-') + ".img", "image");
         TDriveFrame* row = FList->AddImage(image);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(FAttached, QStringList{image});
+        EXPECT_EQ(*FAttached, QStringList{image});
         EXPECT_TRUE(FHost.MainLog.contains("Image " + image + " attached as /dev/loop7 at " +
                                            row->Drive().chopped(1)));
         EXPECT_EQ(row->DriveType(), dtRemovable);
@@ -449,11 +451,11 @@ TEST_F(ImageRowTest, ImageStaysAttachedWhileItsRowLives) {
         EXPECT_EQ(FList->AddImage(image), nullptr) << "one file attached twice";
         ASSERT_FALSE(FHost.Errors.isEmpty());
         EXPECT_EQ(FHost.Errors.last(), image + " is attached already, as " + row->Drive());
-        EXPECT_EQ(FAttached, QStringList{image});
+        EXPECT_EQ(*FAttached, QStringList{image});
 
         way.Remove(row);
         SettleEvents();
-        EXPECT_TRUE(FAttached.isEmpty());
+        EXPECT_TRUE(FAttached->isEmpty());
         EXPECT_TRUE(FList->Frames().empty());
     }
 }
