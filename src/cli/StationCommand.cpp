@@ -92,6 +92,12 @@ int RunStation(const TCliArgs& args) {
     int finished = 0;
     int complete = 0;
     bool stopping = false;
+    std::unique_ptr<IDeviceEvents> events;
+    // No more drives are taken, nor mounted: the device events go once the current event is done.
+    const auto stop = [&stopping, &list, &events] {
+        stopping = true;
+        QTimer::singleShot(0, &list, [&events] { events.reset(); });
+    };
     QObject::connect(&recorder, &TRunRecorder::ReportFailed,
                      [](const QString& reason) { ErrorLine(reason); });
     QObject::connect(&recorder, &TRunRecorder::Recorded, [&](const TRunRecord& r) {
@@ -99,7 +105,7 @@ int RunStation(const TCliArgs& args) {
         ++finished;
         complete += r.Complete() ? 1 : 0;
         if (max > 0 && complete >= max && !stopping) {
-            stopping = true;
+            stop();
             WriteErr(QStringLiteral("%1 drives Complete: no more drives are taken.\n").arg(complete));
         }
     });
@@ -110,12 +116,9 @@ int RunStation(const TCliArgs& args) {
     });
 
     const bool newOnly = args.Has(QStringLiteral("--new-only"));
-    const std::unique_ptr<IDeviceEvents> events = CreateHostDeviceEvents(!newOnly);
+    events = CreateHostDeviceEvents(!newOnly);
     QObject::connect(events.get(), &IDeviceEvents::VolumesArrived, &list,
-                     [&](const QStringList& mountPoints) {
-                         if (!stopping)
-                             list.InitFrames(mountPoints);
-                     });
+                     [&list](const QStringList& mountPoints) { list.InitFrames(mountPoints); });
     QObject::connect(events.get(), &IDeviceEvents::VolumesRemoved, &list,
                      [&list](const QStringList& mountPoints) { list.RemoveFrames(mountPoints); });
     QObject::connect(events.get(), &IDeviceEvents::MountFailed, &list,
@@ -132,7 +135,7 @@ int RunStation(const TCliArgs& args) {
         WriteErr(QStringLiteral("SIG%1 received: no more drives are taken; cancelling the running jobs. A "
                                 "second one ends the tool at once.\n")
                      .arg(QString::fromLatin1(::sigabbrev_np(signal))));
-        stopping = true;
+        stop();
         list.CancelAllDrives(nullptr);
     });
     QEventLoop loop;

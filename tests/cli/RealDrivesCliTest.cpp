@@ -280,7 +280,13 @@ public:
     }
     // Ctrl-C, then the exit code.
     int Interrupt() {
-        ::kill(pid_t(FTool.processId()), SIGINT);
+        // Never kill(0): that would reach the tests' own process group.
+        if (const qint64 pid = FTool.processId(); pid > 0)
+            ::kill(pid_t(pid), SIGINT);
+        return Finished();
+    }
+    // Waits for the tool to end on its own; its exit code.
+    int Finished() {
         EXPECT_TRUE(FTool.waitForFinished(60000));
         FOut += FTool.readAllStandardOutput();
         FErr += FTool.readAllStandardError();
@@ -339,14 +345,15 @@ TEST_F(RealDrivesCli, StationWorksEachArrivingDrive) {
 }
 
 // A drive pulled out mid-copy is a Failed line with its reason; the station goes on with the next
-// drive, and its exit code says that not every drive ended Complete.
+// drive, ends by itself once the drives asked for are Complete, and its exit code says that not
+// every drive ended Complete.
 TEST_F(RealDrivesCli, StationGoesOnAfterAPulledDrive) {
     for (int i = 0; i < 40; ++i)
         FDir.Write(QString("src/Book/Part %1.mp3").arg(i, 2, 10, QChar('0')),
                    QByteArray(1 << 20, char('a' + i % 26)));
     FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\nMountInsertedDrives=1\r\n");
-    TStation station(
-        FDir, {"--new-only", "--report", FDir.File("runs.csv"), "--log", FDir.File("station.log"), FProject});
+    TStation station(FDir, {"--new-only", "--max", "1", "--report", FDir.File("runs.csv"), "--log",
+                            FDir.File("station.log"), FProject});
     TServiceImage pulled;
     ASSERT_EQ(pulled.Make("ext4", "", 128), QString());
     ASSERT_EQ(pulled.Attach(), QString());
@@ -362,7 +369,7 @@ TEST_F(RealDrivesCli, StationGoesOnAfterAPulledDrive) {
     ASSERT_EQ(next.Attach(), QString());
     EXPECT_TRUE(station.WaitFor([&] { return station.HasEvent(next.Device(), "Complete"); }))
         << station.Said();
-    EXPECT_EQ(station.Interrupt(), 1) << station.Said();
+    EXPECT_EQ(station.Finished(), 1) << station.Said();
 }
 
 } // namespace
