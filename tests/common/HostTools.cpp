@@ -28,12 +28,6 @@ bool ThreadCapabilities(__user_cap_data_struct (&data)[2], bool set) {
     return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
 }
 
-// What a run of a program wrote and how it ended.
-struct TToolRun {
-    QString Failure; // empty when it ran and exited with 0
-    QByteArray Output;
-};
-
 QByteArray ReadAll(int fd) {
     QByteArray bytes;
     char buffer[4096];
@@ -46,10 +40,9 @@ QByteArray ReadAll(int fd) {
     }
 }
 
-// Spawned, not started through QProcess: after a QProcess child the thread sanitizer misses
-// later hand-overs between this process's threads (Qt is not built with it) and reports races
-// that are not there.
-TToolRun Spawn(const QString& program, const QStringList& arguments) {
+} // namespace
+
+TToolRun Spawn(const QString& program, const QStringList& arguments, const QString& folder) {
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         words.push_back(argument.toLocal8Bit());
@@ -74,6 +67,9 @@ TToolRun Spawn(const QString& program, const QStringList& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    const QByteArray where = QFile::encodeName(folder);
+    if (!folder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, where.constData());
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -97,7 +93,6 @@ TToolRun Spawn(const QString& program, const QStringList& arguments) {
         run.Failure = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(errors).trimmed();
     return run;
 }
-} // namespace
 
 QString RunTool(const QString& program, const QStringList& arguments) {
     return Spawn(program, arguments).Failure;
@@ -205,7 +200,8 @@ TServiceImage::~TServiceImage() {
     if (FDevice.isEmpty())
         return;
     RunTool(QStringLiteral("udisksctl"),
-            {QStringLiteral("loop-delete"), QStringLiteral("--no-user-interaction"), QStringLiteral("-b"), FDevice});
+            {QStringLiteral("loop-delete"), QStringLiteral("--no-user-interaction"), QStringLiteral("-b"),
+             FDevice});
     // Where the service did not (it forgets devices it saw go and come back), the device is
     // detached directly, if it still holds this image and no other.
     QFile backing(QStringLiteral("/sys/block/%1/loop/backing_file").arg(QFileInfo(FDevice).fileName()));

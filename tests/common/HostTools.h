@@ -5,6 +5,15 @@
 
 #include "TempDir.h"
 
+// What a run of a program wrote and how it ended.
+struct TToolRun {
+    QString Failure; // empty when it ran and exited with 0
+    QByteArray Output;
+};
+// Runs a program with arguments in a folder (the current one when empty). Spawned, never started
+// through QProcess: after a QProcess child the thread sanitizer misses later hand-overs between
+// this process's threads (Qt is not built with it) and reports races that are not there.
+TToolRun Spawn(const QString& program, const QStringList& arguments, const QString& folder = {});
 // Runs a program with arguments; empty when it succeeded, else what went wrong.
 QString RunTool(const QString& program, const QStringList& arguments);
 // Creates an empty image file of the given size; empty path on failure.

@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "DriveThread.h"
 #include "FileHash.h"
 #include "HeadlessDriveRow.h"
+#include "HostTools.h"
 #include "Manifest.h"
 #include "PlannedEntries.h"
 #include "TempDir.h"
@@ -21,20 +21,9 @@ namespace {
 const TDriveStates CopyAndVerify{dsCopying, dsVerifying};
 const TDriveStates VerifyOnly{dsVerifying};
 
-struct TToolRun {
-    int ExitCode = -1;
-    QString Output;
-};
-
 // A checking tool run in the folder the manifest names its files from.
 TToolRun CheckWith(const QString& tool, const QString& folder, const QString& manifest) {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, {"-c", manifest});
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+    return Spawn(tool, {"-c", manifest}, folder);
 }
 
 QString ToolFor(int hashMethod) {
@@ -117,7 +106,7 @@ TEST_F(ManifestJobTest, CompleteJobWritesTheManifestTheToolChecks) {
             ADD_FAILURE() << ToolFor(c.Method).toStdString() << " is not installed (scripts/deps.sh)";
         } else {
             const TToolRun tool = CheckWith(ToolFor(c.Method), Dest(), c.Name);
-            EXPECT_EQ(tool.ExitCode, 0) << tool.Output.toStdString();
+            EXPECT_EQ(tool.Failure, QString()) << tool.Output.toStdString();
         }
         // A later verify counts the manifest as planned, even when the project deletes what is not.
         const auto again = RunFolderJob(FProject, Dest(), VerifyOnly);
@@ -150,7 +139,7 @@ TEST_F(ManifestJobTest, NameWithALineBreakFallsBackToMd5) {
                                     HashFileContent(Dest() + "two\nlines.mp3", -1, 3).toLower().toLatin1() +
                                     "  two\\nlines.mp3\n"))
         << manifest.toStdString();
-    EXPECT_EQ(CheckWith("md5sum", Dest(), "DNXCopy.md5").ExitCode, 0);
+    EXPECT_EQ(CheckWith("md5sum", Dest(), "DNXCopy.md5").Failure, QString());
     EXPECT_EQ(VerifyAgainstManifest()->State(), dsComplete);
 }
 
@@ -244,11 +233,9 @@ TEST(ManifestText, Md5sumOutputReadsBack) {
     const QStringList names = {" lead space.mp3", "new\nline.mp3", "cr\rx.mp3", "sub/ü.mp3"};
     for (const QString& name : names)
         dir.Write("t/" + name, name.toUtf8());
-    QProcess p;
-    p.setWorkingDirectory(dir.File("t"));
-    p.start("md5sum", names);
-    ASSERT_TRUE(p.waitForFinished());
-    const QByteArray output = p.readAllStandardOutput();
+    const TToolRun run = Spawn("md5sum", names, dir.File("t"));
+    ASSERT_EQ(run.Failure, QString());
+    const QByteArray output = run.Output;
     const TManifestContent content = ParseManifest(output, 3, "DNXCopy.md5");
     EXPECT_TRUE(content.Errors.isEmpty()) << content.Errors.join('\n').toStdString();
     ASSERT_EQ(content.Entries.size(), size_t(names.size()));
