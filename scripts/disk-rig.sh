@@ -82,7 +82,7 @@ case "${1:-}" in
     # One rig at a time on a machine: a second would share the first one's udevd and lose it when
     # the first one stops. The lock is not held by the daemons the rig forks.
     if [ -z "${DNX_DISK_RIG_LOCKED:-}" ] && [ -z "$(unavailable)" ]; then
-      DNX_DISK_RIG_LOCKED=1 exec flock -o /run/lock/dnx-disk-rig.lock "$0" run "$@"
+      DNX_DISK_RIG_LOCKED=1 exec flock -o "${TMPDIR:-/tmp}/dnx-disk-rig.lock" "$0" run "$@"
     fi
     why=$(unavailable)
     if [ -n "$why" ]; then
