@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -92,6 +93,16 @@ protected:
         if (adjust)
             adjust(env);
         return env;
+    }
+
+    // Changes one byte of a file at the offset, its size and modification time kept.
+    static void ChangeByteKeepingTime(const QString& file, qint64 offset) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
+        const QDateTime time = f.fileTime(QFileDevice::FileModificationTime);
+        f.seek(offset);
+        f.write("x");
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
     // The state the final table of copy or verify gives a destination.

@@ -142,13 +142,7 @@ TEST_F(CopyCli, VerifyContentFindsAChangedByteOfTheSameSizeAndTime) {
                                           "InitializeDrive=0\r\n\r\n[VelmoCopy Project Files]\r\n"
                                           "src/Book/*.* | Book\\\r\n");
     ASSERT_EQ(Run({"copy", FProject, FDests[0]}).ExitCode, 0);
-    QFile copy(FDests[0] + "/Book/01 Start.mp3");
-    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
-    const QDateTime time = copy.fileTime(QFileDevice::FileModificationTime);
-    copy.seek(123456);
-    copy.write("x");
-    ASSERT_TRUE(copy.setFileTime(time, QFileDevice::FileModificationTime));
-    copy.close();
+    ChangeByteKeepingTime(FDests[0] + "/Book/01 Start.mp3", 123456);
 
     // A verify writes nothing, so it reads every file it is to call a copy, content check or not.
     EXPECT_EQ(Run({"verify", FProject, FDests[0]}).ExitCode, 1);

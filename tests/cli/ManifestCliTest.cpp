@@ -1,4 +1,3 @@
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -53,13 +52,7 @@ TEST_F(ManifestCli, TheManifestChecksTheStickWithoutTheProject) {
     EXPECT_EQ(TableState(good, FDests[1]), "Complete");
 
     // One byte changed on the second stick, its size and time kept.
-    QFile copied(FDests[1] + "/Book/01 Start.mp3");
-    ASSERT_TRUE(copied.open(QIODevice::ReadWrite));
-    const QDateTime time = copied.fileTime(QFileDevice::FileModificationTime);
-    copied.seek(123456);
-    copied.write("x");
-    ASSERT_TRUE(copied.setFileTime(time, QFileDevice::FileModificationTime));
-    copied.close();
+    ChangeByteKeepingTime(FDests[1] + "/Book/01 Start.mp3", 123456);
     const TRun tool = Md5sum(FDests[1]);
     EXPECT_NE(tool.ExitCode, 0);
     EXPECT_TRUE(tool.Out.contains("Book/01 Start.mp3: FAILED")) << tool.Out.toStdString();

@@ -220,10 +220,7 @@ TEST_F(RealDrivesCli, StickPulledDuringTheCopyEndsFailed) {
     const QString mountPoint = stick.MountPoint();
 
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DNXCOPY_USER_DIR", FDir.File("user"));
-    env.insert("DNXCOPY_SHARED_DIR", FDir.File("shared"));
-    tool.setProcessEnvironment(env);
+    tool.setProcessEnvironment(Environment({}));
     tool.start(DNX_CLI_PATH, {"copy", "--log", FDir.File("copy.log"), FProject, mountPoint});
     QByteArray out;
     while (!out.contains("Copy \"") && tool.waitForReadyRead(30000))
@@ -241,10 +238,7 @@ TEST_F(RealDrivesCli, StickPulledDuringTheCopyEndsFailed) {
 // A station run of the tool, read line by line while it waits for drives.
 class TStation {
 public:
-    TStation(const TTempDir& dir, const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DNXCOPY_USER_DIR", dir.File("user"));
-        env.insert("DNXCOPY_SHARED_DIR", dir.File("shared"));
+    TStation(const QProcessEnvironment& env, const QStringList& args) {
         FTool.setProcessEnvironment(env);
         FTool.start(DNX_CLI_PATH, QStringList{"station"} + args);
         WaitFor([this] { return FErr.contains("Waiting for drives"); });
@@ -318,7 +312,8 @@ TEST_F(RealDrivesCli, StationWorksEachArrivingDrive) {
     FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\nMountInsertedDrives=1\r\n");
     const QString report = FDir.File("runs.csv");
     // Drives of other work on this machine are left alone.
-    TStation station(FDir, {"--new-only", "--report", report, "--log", FDir.File("station.log"), FProject});
+    TStation station(Environment({}),
+                     {"--new-only", "--report", report, "--log", FDir.File("station.log"), FProject});
     TServiceImage sticks[3];
     for (TServiceImage& stick : sticks) {
         ASSERT_EQ(stick.Make("ext4", "", 32), QString());
@@ -352,8 +347,8 @@ TEST_F(RealDrivesCli, StationGoesOnAfterAPulledDrive) {
         FDir.Write(QString("src/Book/Part %1.mp3").arg(i, 2, 10, QChar('0')),
                    QByteArray(1 << 20, char('a' + i % 26)));
     FDir.Write("user/DNXCopy.ini", "[DNXCopy Options]\r\nOfferLoopDevices=1\r\nMountInsertedDrives=1\r\n");
-    TStation station(FDir, {"--new-only", "--max", "1", "--report", FDir.File("runs.csv"), "--log",
-                            FDir.File("station.log"), FProject});
+    TStation station(Environment({}), {"--new-only", "--max", "1", "--report", FDir.File("runs.csv"), "--log",
+                                       FDir.File("station.log"), FProject});
     TServiceImage pulled;
     ASSERT_EQ(pulled.Make("ext4", "", 128), QString());
     ASSERT_EQ(pulled.Attach(), QString());
