@@ -9,6 +9,7 @@
 #include "DriveFrame.h"
 #include "DriveList.h"
 #include "DriveStateNames.h"
+#include "DriveUtils.h"
 #include "IVolumeServices.h"
 
 namespace {
@@ -111,11 +112,9 @@ TRunRecord TRunRecorder::Facts(const TDriveFrame& frame) const {
     r.Device = frame.DeviceNode().isEmpty() ? frame.Drive() : frame.DeviceNode();
     r.Model = frame.USBModel();
     r.Serial = frame.USBSerial();
-    if (r.Model.isEmpty() && r.Serial.isEmpty() && frame.DriveIsDisk()) {
-        const TUSBDetails usb = FList.Host().VolumeServices().USBDetails(frame.Drive());
-        r.Model = usb.Model;
-        r.Serial = usb.Serial;
-    }
+    // The row reads them only where the settings show them; the report always has them.
+    if (r.Model.isEmpty() && r.Serial.isEmpty() && frame.DriveIsDisk())
+        GetUSBDriveDetails(FList.Host().VolumeServices(), frame.Drive(), r.Model, r.Serial);
     r.Capacity = frame.DriveSize();
     r.FileSystem = frame.FileSystem();
     r.Label = frame.DriveVolume();
