@@ -1,6 +1,7 @@
 // Runs a copy or a verify of a project onto several folders with the rows the command-line tool
 // runs, and measures what the tool cannot show: the longest time the main thread went without
-// running its timer (the stall a window would suffer) and how many source files were hashed.
+// running its timer (the stall a window would suffer), beside how late the system woke an idle
+// thread, and how many source files were hashed.
 //
 //     jobs_probe copy|verify PROJECT DEST...
 //
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "DriveFrame.h"
 #include "DriveList.h"
@@ -24,31 +24,12 @@
 #include "IVolumeServices.h"
 #include "QelApplication.h"
 #include "QelTranslate.h"
+#include "StallProbe.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
 #include "VelmoCopyPlayers.h"
 
 namespace {
-
-constexpr int ProbeIntervalMs = 2;
-
-// The longest gap between two ticks of a fast timer on the main thread.
-class TStallProbe {
-public:
-    TStallProbe() {
-        FTimer.setTimerType(Qt::PreciseTimer);
-        FTimer.setInterval(ProbeIntervalMs);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { FLongest = qMax(FLongest, FSince.restart()); });
-        FSince.start();
-        FTimer.start();
-    }
-    qint64 LongestMs() const { return FLongest; }
-
-private:
-    QTimer FTimer;
-    QElapsedTimer FSince;
-    qint64 FLongest = 0;
-};
 
 int Usage() {
     std::fputs("Usage: jobs_probe copy|verify PROJECT DEST...\n", stderr);
@@ -107,9 +88,11 @@ int main(int argc, char** argv) {
         states << DriveStateName(frame->DriveState());
         complete = complete && frame->DriveState() == dsComplete;
     }
-    std::printf("seconds=%.3f longest_stall_ms=%lld source_hashes=%d planned_files=%d device_lines=%lld "
+    std::printf("seconds=%.3f longest_stall_ms=%lld idle_thread_gap_ms=%lld source_hashes=%d "
+                "planned_files=%d device_lines=%lld "
                 "states=%s\n",
-                seconds, static_cast<long long>(probe.LongestMs()), sourceHashes.load(),
+                seconds, static_cast<long long>(probe.LongestMs()),
+                static_cast<long long>(probe.IdleLongestMs()), sourceHashes.load(),
                 project->TargetFileCount(), static_cast<long long>(deviceLines),
                 qPrintable(states.join(u',')));
     return complete ? 0 : 1;
