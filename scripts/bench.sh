@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Measures planning, copying and verifying against the shell tools an operator would use instead.
 # Generates its data in a temporary folder under /tmp and removes it at the end. Each round runs
-# the reference and ours one after the other; the medians are compared. It never fails on a
-# figure: it measures.
+# the reference and ours one after the other; the medians are compared. A round in which either
+# side failed is reported and left out of the medians. It never fails on a figure: it measures.
 #
-#   scripts/bench.sh [--quick] [--rounds N] [--cases "1 2 3 4 5"] [--keep]
+#   scripts/bench.sh [--quick] [--busy] [--rounds N] [--cases "1 2 3 4 5 6 7"] [--keep]
 #
 # --quick uses a tenth of the data (and three rounds) for a fast look while developing.
+# --busy runs every case beside two loads the bench starts and stops itself: one core kept busy
+# and a stream of writes to a file of its own on the same disk.
 # Output: one line per case: case, our median, reference median, ratio (ours / reference,
 # lower is better) and the goal; indented lines carry the extra figures of a case.
 set -uo pipefail
@@ -16,16 +18,18 @@ cli="$build/bin/dnxcopy-cli"
 probe="$build/bin/jobs_probe"
 
 quick=0
+busy=0
 rounds=""
-cases="1 2 3 4 5"
+cases="1 2 3 4 5 6 7"
 keep=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --quick) quick=1 ;;
+    --busy) busy=1 ;;
     --rounds) rounds="$2"; shift ;;
     --cases) cases="$2"; shift ;;
     --keep) keep=1 ;;
-    *) echo "usage: $0 [--quick] [--rounds N] [--cases \"1 2 3 4 5\"] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick] [--busy] [--rounds N] [--cases \"1 2 3 4 5 6 7\"] [--keep]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -42,12 +46,19 @@ fi
 for tool in "$cli" "$probe"; do
     [ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 2; }
 done
-for tool in xxhsum /usr/bin/time; do
+for tool in xxhsum md5sum /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 
 work="$(mktemp -d /tmp/dnxbench.XXXXXX)"
-[ "$keep" = 1 ] || trap 'rm -rf "$work"' EXIT
+loads=()
+images=()
+finish() {
+    [ ${#loads[@]} -eq 0 ] || { kill "${loads[@]}" 2>/dev/null; wait "${loads[@]}" 2>/dev/null; }
+    unmake_images
+    [ "$keep" = 1 ] || rm -rf "$work"
+}
+trap finish EXIT
 export DNXCOPY_USER_DIR="$work/user" DNXCOPY_SHARED_DIR="$work/shared"
 mkdir -p "$DNXCOPY_USER_DIR" "$DNXCOPY_SHARED_DIR"
 
@@ -57,19 +68,24 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { print $* }"; }
 load() { uptime | sed 's/.*load average: /load /'; }
 
-# Runs a command, output discarded; its standard error is kept only when it fails.
+# Runs a command, output discarded; its standard error is kept only when it fails, and the round
+# it belongs to is marked failed.
+round_ok=1
 run() {
-    "$@" >/dev/null 2>"$work/stderr" || { echo "failed: $*" && cat "$work/stderr"; } >>"$work/errors.log"
+    "$@" >/dev/null 2>"$work/stderr" && return 0
+    { echo "failed: $*" && tail -n 20 "$work/stderr"; } >>"$work/errors.log"
+    round_ok=0
+    return 1
 }
 
-# Seconds a command takes, appended to the named list.
+# Seconds a command takes, kept for the named list until its round ends.
 timed() {
     local list="$1"; shift
     local start end
     start=$(now)
     run "$@"
     end=$(now)
-    calc "$end - $start" >>"$work/$list"
+    calc "$end - $start" >>"$work/$list.try"
 }
 
 # Like timed, through /usr/bin/time -v: peak memory (KB) and file system inputs (512-byte
@@ -77,15 +93,51 @@ timed() {
 timed_v() {
     local list="$1"; shift
     timed "$list" /usr/bin/time -v -o "$work/time.out" "$@"
-    sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.out" >>"$work/$list.rss"
-    sed -n 's/.*File system inputs: //p' "$work/time.out" >>"$work/$list.inputs"
+    sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.out" >>"$work/$list.rss.try"
+    sed -n 's/.*File system inputs: //p' "$work/time.out" >>"$work/$list.inputs.try"
 }
 
-median() { sort -g "$work/$1" | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
-maximum() { sort -g "$work/$1" | tail -n 1; }
+# A probe's line for this round (exit 0 only when every destination ended Complete); its named
+# figures go to lists of their own names.
+probed() { # figure names, probe command...
+    local names="$1"; shift
+    local name
+    "$@" >"$work/probe.out" 2>"$work/stderr" || {
+        { echo "failed: $*" && tail -n 5 "$work/probe.out" "$work/stderr"; } >>"$work/errors.log"
+        round_ok=0
+    }
+    for name in $names; do
+        sed -n "s/.*\b$name=\([0-9.]*\).*/\1/p" "$work/probe.out" >>"$work/$name.try"
+    done
+}
+
+# Ends a round of a case: its figures count only when every run in it succeeded.
+end_round() { # case name, round
+    local try
+    for try in "$work"/*.try; do
+        [ -e "$try" ] || continue
+        if [ "$round_ok" = 1 ]; then cat "$try" >>"${try%.try}"; fi
+        rm -f "$try"
+    done
+    if [ "$round_ok" = 0 ]; then
+        echo "  $1: round $(($2 + 1)) failed, not counted (see the end)"
+        echo "$1" >>"$work/failed"
+    fi
+    round_ok=1
+}
+
+median() {
+    [ -s "$work/$1" ] || { echo 0; return; }
+    sort -g "$work/$1" | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'
+}
+maximum() { [ -s "$work/$1" ] && sort -g "$work/$1" | tail -n 1 || echo 0; }
 
 report() { # case, ours list, reference list, goal
     local ours ref
+    if [ ! -s "$work/$2" ] || [ ! -s "$work/$3" ]; then
+        echo "$1  no round succeeded"
+        return
+    fi
     ours=$(median "$2") ref=$(median "$3")
     printf '%-34s ours %9.3f s  ref %9.3f s  ratio %6.2f  (goal <= %s)  %s\n' "$1" "$ours" "$ref" \
         "$(calc "$ours / $ref")" "$4" "$(load)"
@@ -161,10 +213,82 @@ cp_parallel() { # source, destinations...
 cp_one() { cp -r "$1/." "$2" && sync; }
 export -f cp_parallel cp_one
 
-hash_trees() { find "$@" -type f -print0 | xargs -0 xxhsum -H1; }
+# The reference of the verify case: each hash method's own tool over the source and the
+# destination.
+hash_tool() { # hash method
+    case "$1" in
+    0) echo "xxhsum -H0" ;;
+    1) echo "xxhsum -H1" ;;
+    2) echo "xxhsum -H2" ;;
+    *) echo "md5sum" ;;
+    esac
+}
+hash_trees() { # tool, folders...
+    local tool="$1"; shift
+    find "$@" -type f -print0 | xargs -0 $tool
+}
+export -f hash_trees
+
+# Four ext4 images on loop devices, mounted on img/m1 to m4; the loop devices read their images
+# without the cache, so what leaves a mounted file system's cache comes from the medium.
+make_images() { # bytes each
+    local i dev
+    mkdir -p "$work/img"
+    for i in 1 2 3 4; do
+        truncate -s "$1" "$work/img/i$i" && mkfs.ext4 -q -F "$work/img/i$i" || return 1
+        dev=$(losetup --direct-io=on -f --show "$work/img/i$i") || return 1
+        images+=("$dev")
+        mkdir -p "$work/img/m$i"
+        mount "$dev" "$work/img/m$i" || return 1
+    done
+}
+unmake_images() {
+    local i
+    for i in 1 2 3 4; do mountpoint -q "$work/img/m$i" 2>/dev/null && umount "$work/img/m$i"; done
+    for i in "${images[@]}"; do losetup -d "$i" 2>/dev/null; done
+    images=()
+}
+# Empties the mounted images and drops everything cached of them: mounted again, each file
+# system starts with nothing of it in memory.
+fresh_images() {
+    local i
+    for i in 1 2 3 4; do
+        find "$work/img/m$i" -mindepth 1 -maxdepth 1 ! -name lost+found -exec rm -rf {} +
+        umount "$work/img/m$i" && mount "${images[$((i - 1))]}" "$work/img/m$i" || return 1
+    done
+}
+# The reference of case 7: four copies, written out, the images' caches dropped, and each copy
+# checked against the source's sums from the medium.
+ref_images() { # source, sums file, devices and mount points...
+    local src="$1" sums="$2" i
+    shift 2
+    local devs=("$1" "$2" "$3" "$4") mounts=("$5" "$6" "$7" "$8")
+    (cd "$src" && find . -type f -print0 | xargs -0 xxhsum -H1) >"$sums" || return 1
+    cp_parallel "$src" "${mounts[@]}" || return 1
+    for i in 0 1 2 3; do umount "${mounts[$i]}" && mount "${devs[$i]}" "${mounts[$i]}" || return 1; done
+    for i in 0 1 2 3; do (cd "${mounts[$i]}" && xxhsum -H1 -q -c "$sums") & done
+    local failed=0
+    for i in 0 1 2 3; do wait -n || failed=1; done
+    return $failed
+}
+export -f ref_images
+
+# The loads of --busy: one core kept busy, and a stream of writes past the cache to a file of the
+# bench's own on the same disk.
+start_loads() {
+    bash -c 'while :; do :; done' &
+    loads+=($!)
+    bash -c 'while :; do dd if=/dev/zero of="$1" bs=1M count=256 oflag=direct status=none || exit 1; done' - \
+        "$work/busy.out" &
+    loads+=($!)
+}
 
 echo "DNXCopy benchmarks: $(nproc) cores, $(free -m | awk '/Mem:/ {print $2}') MiB memory," \
     "/tmp on $(df -T /tmp | awk 'NR==2 {print $2, $1}'), $rounds rounds$([ "$quick" = 1 ] && echo ", quick")"
+if [ "$busy" = 1 ]; then
+    start_loads
+    echo "busy: one core kept busy by a shell loop, 1 MiB writes streaming to $work/busy.out (direct, 256 MiB over and over)"
+fi
 echo "start: $(load)"
 settings 1
 
@@ -181,16 +305,17 @@ if [[ " $cases " == *" 1 "* ]]; then
         timed plan.ref bash -c "find '$work/plan/big' -printf '%s %T@ %p\n' | sort"
         timed_v plan.ours "$cli" plan "$work/plan/big.dnxcopy"
         timed plan.small "$cli" plan "$work/plan/small.dnxcopy"
+        end_round "case 1" "$r"
     done
-    report "1 plan $plan_big files" plan.ours plan.ref 3
-    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 12); peak memory %d MB (goal <= 250)\n' \
+    report "1 plan $plan_big files" plan.ours plan.ref 2.0
+    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 10); peak memory %d MB (goal <= 150)\n' \
         "$planned" "$plan_big" "$(calc "$(median plan.ours) / $(median plan.small)")" "$plan_small" \
         $(($(maximum plan.ours.rss) / 1024))
     rm -rf "$work/plan"
 fi
 
-# ---- copy data, shared by cases 2 to 4
-if [[ " $cases " == *" 2 "* || " $cases " == *" 3 "* || " $cases " == *" 4 "* ]]; then
+# ---- copy data, shared by cases 2 to 4 and 7
+if [[ " $cases " == *" 2 "* || " $cases " == *" 3 "* || " $cases " == *" 4 "* || " $cases " == *" 7 "* ]]; then
     mkdir -p "$work/copy/src"
     make_copy_tree "$work/copy/src" "$big_files" "$small_files"
     src_bytes=$(du -sb "$work/copy/src" | cut -f1)
@@ -209,8 +334,9 @@ if [[ " $cases " == *" 2 "* ]]; then
         timed copy1.ref cp_one "$work/copy/src" "$work/copy/d1"
         fresh "$work/copy/d1"
         timed_v copy1.ours "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "$work/copy/d1"
+        end_round "case 2" "$r"
     done
-    report "2 copy, 1 destination" copy1.ours copy1.ref 1.15
+    report "2 copy, 1 destination" copy1.ours copy1.ref 1.10
 fi
 
 # ---- 3. copy onto eight destinations; the source comes from storage for both
@@ -222,8 +348,9 @@ if [[ " $cases " == *" 3 "* ]]; then
         fresh "${dests8[@]}"
         evict "$work/copy/src"
         timed_v copy8.ours "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "${dests8[@]}"
+        end_round "case 3" "$r"
     done
-    report "3 copy, 8 destinations" copy8.ours copy8.ref 1.0
+    report "3 copy, 8 destinations" copy8.ours copy8.ref 0.95
     printf '  read from storage per run (median): ours %d MiB, reference %d MiB, source %d MiB\n' \
         $(($(median copy8.ours.inputs) / 2048)) $(($(median copy8.ref.inputs) / 2048)) $((src_bytes / 1048576))
 fi
@@ -233,25 +360,31 @@ if [[ " $cases " == *" 4 "* ]]; then
     if [ ! -e "$work/copy/d1/Album 0" ]; then
         fresh "$work/copy/d1"
         run "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "$work/copy/d1"
+        round_ok=1
     fi
     for method in 0 1 2 3; do
         settings "$method"
         for ((r = 0; r < rounds; r++)); do
             evict "$work/copy/d1"
-            timed verify$method.ref hash_trees "$work/copy/src" "$work/copy/d1"
+            timed verify$method.ref hash_trees "$(hash_tool "$method")" "$work/copy/src" "$work/copy/d1"
             evict "$work/copy/d1"
             timed verify$method.ours "$cli" verify --log "$work/main.log" "$work/copy/whole.dnxcopy" "$work/copy/d1"
+            end_round "case 4, hash method $method" "$r"
         done
-        report "4 verify, hash method $method" verify$method.ours verify$method.ref 1.3
+        report "4 verify, hash method $method" verify$method.ours verify$method.ref 0.80
+        echo "  reference: $(hash_tool "$method") of the source and the destination"
     done
     settings 1
     if [ ! -e "$work/copy/d8/Album 0" ]; then
         fresh "${dests8[@]}"
         run "$cli" copy --log "$work/main.log" "$work/copy/plain.dnxcopy" "${dests8[@]}"
+        round_ok=1
     fi
-    echo "  8 destinations verified: $("$probe" verify "$work/copy/whole.dnxcopy" "${dests8[@]}" 2>&1 | tail -n 1)"
+    probed "" "$probe" verify "$work/copy/whole.dnxcopy" "${dests8[@]}"
+    echo "  8 destinations verified: $(tail -n 1 "$work/probe.out")"
+    round_ok=1
 fi
-rm -rf "$work/copy"
+rm -rf "${dests8[@]}"
 
 # ---- 5. many small files onto four destinations, and the main thread's longest stall
 if [[ " $cases " == *" 5 "* ]]; then
@@ -265,17 +398,46 @@ if [[ " $cases " == *" 5 "* ]]; then
         fresh "${dests4[@]}"
         timed tiny.ours "$cli" copy --log "$work/main.log" "$work/tiny/plain.dnxcopy" "${dests4[@]}"
         fresh "${dests4[@]}"
-        "$probe" copy "$work/tiny/plain.dnxcopy" "${dests4[@]}" 2>/dev/null |
-            sed -n 's/.*longest_stall_ms=\([0-9]*\).*/\1/p' >>"$work/stall"
+        probed "longest_stall_ms idle_thread_gap_ms" "$probe" copy "$work/tiny/plain.dnxcopy" "${dests4[@]}"
+        end_round "case 5" "$r"
     done
-    report "5 copy $tiny_files small files x 4" tiny.ours tiny.ref 1.0
-    printf '  files per second: ours %.0f, reference %.0f; longest main-thread stall: median %d ms, worst %d ms (goal < 50)\n' \
+    report "5 copy $tiny_files small files x 4" tiny.ours tiny.ref 1.20
+    printf '  files per second: ours %.0f, reference %.0f; longest main-thread stall: median %d ms, worst %d ms (goal < 50); idle thread woken late by up to %d ms\n' \
         "$(calc "4 * $tiny_files / $(median tiny.ours)")" "$(calc "4 * $tiny_files / $(median tiny.ref)")" \
-        "$(median stall)" "$(maximum stall)"
+        "$(median longest_stall_ms)" "$(maximum longest_stall_ms)" "$(maximum idle_thread_gap_ms)"
+    rm -f "$work/longest_stall_ms" "$work/idle_thread_gap_ms"
     rm -rf "$work/tiny"
 fi
 
+# ---- 7. four ext4 images on loop devices: copy, then the whole content checked from the medium
+if [[ " $cases " == *" 7 "* ]]; then
+    if [ "$(id -u)" != 0 ]; then
+        echo "7 images on loop devices             skipped: attaching and mounting images needs root"
+    elif ! command -v losetup >/dev/null || ! command -v mkfs.ext4 >/dev/null; then
+        echo "7 images on loop devices             skipped: losetup or mkfs.ext4 is missing"
+    elif ! make_images $(((src_bytes * 5 / 4 / 1048576 + 64) * 1048576)); then
+        echo "7 images on loop devices             skipped: the images could not be attached and mounted here"
+        unmake_images
+    else
+        mounts=("$work/img/m1" "$work/img/m2" "$work/img/m3" "$work/img/m4")
+        for ((r = 0; r < rounds; r++)); do
+            run fresh_images
+            timed images.ref bash -c 'ref_images "$@"' - "$work/copy/src" "$work/img/sums" "${images[@]}" "${mounts[@]}"
+            run fresh_images
+            timed images.ours "$cli" copy --log "$work/main.log" "$work/copy/whole.dnxcopy" "${mounts[@]}"
+            end_round "case 7" "$r"
+        done
+        report "7 4 images, copy + verify" images.ours images.ref 1.10
+        echo "  ext4 images on loop devices (direct I/O to their files); ours checks the whole content, 64-bit hash"
+        unmake_images
+    fi
+fi
+rm -rf "$work/copy"
+
 echo "end: $(load)"
+if [ -s "$work/failed" ]; then
+    echo "failed rounds, not counted: $(sort "$work/failed" | uniq -c | awk '{c=$1; $1=""; printf "%s%s x %d", sep, substr($0, 2), c; sep="; "}')"
+fi
 if [ -s "$work/errors.log" ]; then
     echo "some runs failed or complained; first lines:"
     head -n 20 "$work/errors.log"
