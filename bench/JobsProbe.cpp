@@ -20,6 +20,7 @@
 #include "DriveStateNames.h"
 #include "HeadlessDestinationHost.h"
 #include "HostServices.h"
+#include "HugePageHeap.h"
 #include "IFormatRunner.h"
 #include "IVolumeServices.h"
 #include "QelApplication.h"
@@ -39,6 +40,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    StartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     LoadSettings();

@@ -7,10 +7,11 @@
 #include <QThread>
 
 #include "ApplicationRun.h"
+#include "CapacityProbe.h"
 #include "DesktopProjectHost.h"
 #include "HostServices.h"
+#include "HugePageHeap.h"
 #include "IDeviceEvents.h"
-#include "CapacityProbe.h"
 #include "IFormatRunner.h"
 #include "InterruptNotifier.h"
 #include "IVolumeServices.h"
@@ -21,6 +22,7 @@
 #include "SingleInstance.h"
 
 int main(int argc, char** argv) {
+    StartWithHugePageHeap(argv);
     TMainCopyApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     // The installed desktop entry and icon carry this name.

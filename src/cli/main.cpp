@@ -6,11 +6,12 @@
 #include "CliCommand.h"
 #include "CliUsage.h"
 #include "HostServices.h"
+#include "HugePageHeap.h"
 #include "QelApplication.h"
 #include "QelTranslate.h"
 #include "SpeechModule.h"
-#include "VelmoCopyPlayers.h"
 #include "VelmoConst.h"
+#include "VelmoCopyPlayers.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int RunCommand(const TCliCommand& command, const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    StartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     // The user's settings are read, never written: the tool leaves them to the program.

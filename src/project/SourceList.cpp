@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -140,16 +143,29 @@ bool TVelmoProject::UpdateSourceList(const TProgressCallback& DoCallback) {
 }
 
 void TVelmoProject::SortSourceList() {
-    std::vector<std::pair<std::string, std::unique_ptr<TSourceRec>>> keyed;
+    // The keys side by side in one block and the sort moving small fixed records: a key of its
+    // own per entry cost an allocation each and made every move of the sort a string's.
+    struct TKeyed {
+        std::size_t Offset;
+        std::size_t Length;
+        std::size_t Index;
+    };
+    std::string keys;
+    std::vector<TKeyed> keyed;
     keyed.reserve(FSourceList.size());
-    for (auto& rec : FSourceList) {
-        std::string key = TargetSortKey(rec->TargetPath);
-        keyed.emplace_back(std::move(key), std::move(rec));
+    for (std::size_t i = 0; i < FSourceList.size(); ++i) {
+        const std::size_t offset = keys.size();
+        keys += TargetSortKey(FSourceList[i]->TargetPath);
+        keyed.push_back({offset, keys.size() - offset, i});
     }
+    const auto key = [&keys](const TKeyed& k) { return std::string_view(keys).substr(k.Offset, k.Length); };
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        FSourceList[i] = std::move(keyed[i].second);
+                     [&key](const TKeyed& a, const TKeyed& b) { return key(a) < key(b); });
+    TSourceList sorted;
+    sorted.reserve(FSourceList.size());
+    for (const TKeyed& k : keyed)
+        sorted.push_back(std::move(FSourceList[k.Index]));
+    FSourceList = std::move(sorted);
 }
 
 void TVelmoProject::IndexScannedTargets() {
