@@ -260,6 +260,9 @@ int TDriveCopyThread::CopyData(int sourceFd, int targetFd, qint64 size) {
         if (moved > 0) {
             if (const int stop = chunkDone(moved))
                 return stop;
+            // The size the open file had is copied: no further call to learn that the end came.
+            if (size > 0 && done >= size)
+                return 0;
         } else if (moved == 0) {
             // Files that report no size at first give nothing here: reading settles the end.
             if (done > 0)

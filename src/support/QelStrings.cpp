@@ -23,16 +23,30 @@ const QString JunkFileNames = QStringLiteral("Thumbs.db|._.DS_Store|.DS_Store");
 
 // The user's locale, but always with thousands separators: the C locale leaves them out. Made
 // once per thread and default locale: every size in a log line needs it.
-QLocale GroupingLocale() {
+struct TGroupingLocale {
+    QLocale Locale;
+    // Writes its numbers with the digits 0 to 9: a number below a thousand then reads as it does
+    // in plain digits.
+    bool PlainDigits = true;
+};
+
+const TGroupingLocale& GroupingLocaleData() {
     thread_local std::optional<QLocale> madeFrom;
-    thread_local QLocale grouping;
+    thread_local TGroupingLocale grouping;
     const QLocale current;
     if (!madeFrom || current != *madeFrom) {
         madeFrom = current;
-        grouping = current;
-        grouping.setNumberOptions(current.numberOptions() & ~QLocale::OmitGroupSeparator);
+        grouping.Locale = current;
+        grouping.Locale.setNumberOptions(current.numberOptions() & ~QLocale::OmitGroupSeparator);
+        grouping.PlainDigits =
+            grouping.Locale.toString(qint64(9876543210)).remove(grouping.Locale.groupSeparator()) ==
+            QLatin1String("9876543210");
     }
     return grouping;
+}
+
+const QLocale& GroupingLocale() {
+    return GroupingLocaleData().Locale;
 }
 
 // Plain digits first, so that definition files read the same in every locale; then the user's
@@ -145,7 +159,12 @@ QString FormatNumber(double value, int decimals) {
     // Rounded here, half away from zero, so that 1.5 shows as 2 whatever the formatter prefers.
     const double scale = std::pow(10.0, decimals);
     const double rounded = std::round(value * scale) / scale;
-    const QLocale locale = GroupingLocale();
+    const TGroupingLocale& grouping = GroupingLocaleData();
+    // Every copied file's log line carries a size: the common small whole number is written
+    // without the locale's machinery where the locale would write it the same.
+    if (decimals == 0 && grouping.PlainDigits && rounded >= 0 && rounded < 1000)
+        return QString::number(qint64(rounded));
+    const QLocale& locale = grouping.Locale;
     QString text = locale.toString(rounded, 'f', decimals);
     if (decimals > 0) {
         const QString zero = locale.zeroDigit();

@@ -67,6 +67,15 @@ TEST(SizeText, FollowsDecimalAndGroupSeparators) {
     EXPECT_EQ(SizeText(1000 * GiB), "1.000GB");
 }
 
+// A locale with digits of its own writes small sizes with them too.
+TEST(SizeText, WritesTheLocalesOwnDigits) {
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    ASSERT_NE(arabic.zeroDigit(), "0");
+    const TLocaleScope scope(arabic);
+    EXPECT_EQ(SizeText(4096), arabic.toString(4) + "KB");
+    EXPECT_EQ(SizeText(999 * 1024), arabic.toString(999) + "KB");
+}
+
 TEST(FormatNumber, RoundsGroupsAndDropsTrailingZeros) {
     const struct {
         double value;

@@ -10,13 +10,13 @@ namespace {
 
 // Mount table fields escape space, tab, newline and backslash as three octal digits.
 QString Unescape(const QByteArray& field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
     QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
-        const QByteArray digits = field.mid(i + 1, 3);
-        if (field[i] == '\\' && digits.size() == 3 &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
-            out.append(char(digits.toInt(nullptr, 8)));
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out.append(char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
             i += 3;
         } else {
             out.append(field[i]);
