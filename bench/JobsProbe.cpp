@@ -40,7 +40,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    StartWithHugePageHeap(argv);
+    UseHugePageHeap();
     QCoreApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     LoadSettings();

@@ -95,6 +95,7 @@ timed_v() {
     timed "$list" /usr/bin/time -v -o "$work/time.out" "$@"
     sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.out" >>"$work/$list.rss.try"
     sed -n 's/.*File system inputs: //p' "$work/time.out" >>"$work/$list.inputs.try"
+    sed -n 's/.*Minor (reclaiming a frame) page faults: //p' "$work/time.out" >>"$work/$list.faults.try"
 }
 
 # A probe's line for this round (exit 0 only when every destination ended Complete); its named
@@ -308,9 +309,9 @@ if [[ " $cases " == *" 1 "* ]]; then
         end_round "case 1" "$r"
     done
     report "1 plan $plan_big files" plan.ours plan.ref 2.0
-    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 10); peak memory %d MB (goal <= 150)\n' \
+    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 10); peak memory %d MB (goal <= 150), %d page faults\n' \
         "$planned" "$plan_big" "$(calc "$(median plan.ours) / $(median plan.small)")" "$plan_small" \
-        $(($(maximum plan.ours.rss) / 1024))
+        $(($(maximum plan.ours.rss) / 1024)) "$(median plan.ours.faults)"
     rm -rf "$work/plan"
 fi
 

@@ -22,7 +22,7 @@
 #include "SingleInstance.h"
 
 int main(int argc, char** argv) {
-    StartWithHugePageHeap(argv);
+    UseHugePageHeap();
     TMainCopyApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     // The installed desktop entry and icon carry this name.

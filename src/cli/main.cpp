@@ -65,7 +65,7 @@ int RunCommand(const TCliCommand& command, const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    StartWithHugePageHeap(argv);
+    UseHugePageHeap();
     QCoreApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("DNXCopy"));
     // The user's settings are read, never written: the tool leaves them to the program.
