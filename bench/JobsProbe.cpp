@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "DriveFrame.h"
 #include "DriveList.h"
@@ -24,31 +23,12 @@
 #include "IVolumeServices.h"
 #include "QelApplication.h"
 #include "QelTranslate.h"
+#include "StallProbe.h"
 #include "VelmoConst.h"
 #include "VelmoCopyDataMod.h"
 #include "VelmoCopyPlayers.h"
 
 namespace {
-
-constexpr int ProbeIntervalMs = 2;
-
-// The longest gap between two ticks of a fast timer on the main thread.
-class TStallProbe {
-public:
-    TStallProbe() {
-        FTimer.setTimerType(Qt::PreciseTimer);
-        FTimer.setInterval(ProbeIntervalMs);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { FLongest = qMax(FLongest, FSince.restart()); });
-        FSince.start();
-        FTimer.start();
-    }
-    qint64 LongestMs() const { return FLongest; }
-
-private:
-    QTimer FTimer;
-    QElapsedTimer FSince;
-    qint64 FLongest = 0;
-};
 
 int Usage() {
     std::fputs("Usage: jobs_probe copy|verify PROJECT DEST...\n", stderr);
