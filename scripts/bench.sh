@@ -4,7 +4,7 @@
 # the reference and ours one after the other; the medians are compared. It never fails on a
 # figure: it measures.
 #
-#   scripts/bench.sh [--quick] [--rounds N] [--cases "1 2 3 4 5"] [--keep]
+#   scripts/bench.sh [--quick] [--rounds N] [--cases "1 2 3 4 5 6"] [--keep]
 #
 # --quick uses a tenth of the data (and three rounds) for a fast look while developing.
 # Output: one line per case: case, our median, reference median, ratio (ours / reference,
@@ -17,7 +17,7 @@ probe="$build/bin/jobs_probe"
 
 quick=0
 rounds=""
-cases="1 2 3 4 5"
+cases="1 2 3 4 5 6"
 keep=0
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     --rounds) rounds="$2"; shift ;;
     --cases) cases="$2"; shift ;;
     --keep) keep=1 ;;
-    *) echo "usage: $0 [--quick] [--rounds N] [--cases \"1 2 3 4 5\"] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick] [--rounds N] [--cases \"1 2 3 4 5 6\"] [--keep]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -273,6 +273,43 @@ if [[ " $cases " == *" 5 "* ]]; then
         "$(calc "4 * $tiny_files / $(median tiny.ours)")" "$(calc "4 * $tiny_files / $(median tiny.ref)")" \
         "$(median stall)" "$(maximum stall)"
     rm -rf "$work/tiny"
+fi
+
+# ---- 6. the window offscreen: 16 folder rows, Copy All with whole-content verify; the main
+# thread's longest stall of every round counts
+if [[ " $cases " == *" 6 "* ]]; then
+    window="$build/bin/window_probe"
+    window_folders=$([ "$quick" = 1 ] && echo 5 || echo 50)
+    # The probe's line is kept for its stall figure.
+    window_copy() { QT_QPA_PLATFORM=offscreen "$window" "$@" >"$work/window.out"; }
+    if [ -x "$window" ]; then
+        mkdir -p "$work/window/src"
+        (
+            cd "$work/window/src" || exit 1
+            for ((f = 0; f < window_folders; f++)); do
+                mkdir -p "Folder $f"
+                for ((i = 0; i < 100; i++)); do
+                    head -c $((100 + (f * 100 + i) * 7919 % 5900)) /dev/urandom >"Folder $f/File $i.mp3"
+                done
+            done
+        )
+        project "$work/window/whole.dnxcopy" src 3
+        dests16=()
+        for ((i = 1; i <= 16; i++)); do dests16+=("$work/window/d$i"); done
+        for ((r = 0; r < rounds; r++)); do
+            fresh "${dests16[@]}"
+            timed window.ref "$cli" copy --yes --log "$work/main.log" "$work/window/whole.dnxcopy" "${dests16[@]}"
+            fresh "${dests16[@]}"
+            timed window.ours window_copy "$work/window/whole.dnxcopy" "${dests16[@]}"
+            sed -n 's/.*longest_stall_ms=\([0-9]*\).*/\1/p' "$work/window.out" >>"$work/window.stall"
+        done
+        report "6 window, 16 rows x $((window_folders * 100)) files" window.ours window.ref 1.10
+        printf '  longest main-thread stall: median %d ms, worst %d ms (goal < 50)\n' \
+            "$(median window.stall)" "$(maximum window.stall)"
+        rm -rf "$work/window"
+    else
+        echo "6 window: skipped, $window is not built"
+    fi
 fi
 
 echo "end: $(load)"
