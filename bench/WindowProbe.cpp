@@ -1,9 +1,10 @@
-// Drives the desktop program's main window offscreen as an operator does: opens a project through
-// the project list's Open, adds each destination folder as Add Folder does once its dialog has
-// returned, clicks the project's Attach All, then its Copy All, and waits until every row's job (the copy,
-// then the project's verify pass) has ended. Measures what a timed run cannot show: the longest time the main
-// thread went without running its events while the jobs ran (and, apart, while the project was opened and the
-// rows added).
+// Drives the desktop program's main window offscreen as an operator does: opens a project
+// through the project list's Open, adds each destination folder as Add Folder does once its
+// dialog has returned, clicks the project's Attach All, then its Copy All, and waits until every
+// row's job (the copy, then the project's verify pass) has ended. Measures what a timed run
+// cannot show: the longest time the main thread went without running its events while the jobs
+// ran (and, apart, while the project was opened and the rows added), and how long it was on a CPU
+// and waiting for one meanwhile.
 //
 //     QT_QPA_PLATFORM=offscreen window_probe PROJECT DEST...
 //
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include "ApplicationRun.h"
@@ -61,6 +63,23 @@ public:
     }
     int Asked = 0;
 };
+
+// The calling thread's time on a CPU and its time runnable but waiting for one, in ms, as the
+// kernel counts them: a stall with little time on a CPU is the scheduler's, not the window's.
+struct TThreadTimes {
+    qint64 RunMs = 0;
+    qint64 WaitMs = 0;
+};
+
+TThreadTimes ThreadTimes() {
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    if (fields.size() < 2)
+        return {};
+    return {fields[0].toLongLong() / 1000000, fields[1].toLongLong() / 1000000};
+}
 
 int Fail(const char* why) {
     std::fprintf(stderr, "window_probe: %s\n", why);
@@ -125,10 +144,12 @@ int main(int argc, char** argv) {
     QAction* copyAll = panel->findChild<QAction*>(QStringLiteral("CopyAction"));
     if (!copyAll->isEnabled())
         return Fail("Copy All is not enabled: no row is ready to copy");
+    const TThreadTimes before = ThreadTimes();
     const TStallProbe probe;
     copyAll->trigger();
     WaitForJobs(rows);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const TThreadTimes after = ThreadTimes();
 
     QStringList states;
     bool complete = rows.Frames().size() == size_t(folders.size());
@@ -136,10 +157,11 @@ int main(int argc, char** argv) {
         states << DriveStateName(frame->DriveState());
         complete = complete && frame->DriveState() == dsComplete;
     }
-    std::printf(
-        "seconds=%.3f setup_seconds=%.3f longest_stall_ms=%lld setup_stall_ms=%lld questions=%d rows=%d "
-        "states=%s\n",
-        seconds, setupSeconds, static_cast<long long>(probe.LongestMs()), static_cast<long long>(setupStall),
-        answers.Asked, int(rows.Frames().size()), qPrintable(states.join(u',')));
+    std::printf("seconds=%.3f setup_seconds=%.3f longest_stall_ms=%lld setup_stall_ms=%lld main_cpu_ms=%lld "
+                "main_waiting_ms=%lld questions=%d rows=%d states=%s\n",
+                seconds, setupSeconds, static_cast<long long>(probe.LongestMs()),
+                static_cast<long long>(setupStall), static_cast<long long>(after.RunMs - before.RunMs),
+                static_cast<long long>(after.WaitMs - before.WaitMs), answers.Asked,
+                int(rows.Frames().size()), qPrintable(states.join(u',')));
     return complete ? 0 : 1;
 }
