@@ -305,7 +305,7 @@ if [[ " $cases " == *" 6 "* ]]; then
             sed -n 's/.*main_waiting_ms=\([0-9]*\).*/\1/p' "$work/window.out" >>"$work/window.waiting"
         done
         report "6 window, 16 rows x $((window_folders * 100)) files" window.ours window.ref 1.10
-        printf '  longest main-thread stall: median %d ms, worst %d ms (goal < 50); main thread waiting for a CPU while the jobs ran: median %d ms\n' \
+        printf '  longest main-thread stall: median %d ms, worst %d ms (goal < 50); waiting for a CPU: median %d ms\n' \
             "$(median window.stall)" "$(maximum window.stall)" "$(median window.waiting)"
         rm -rf "$work/window"
     else
