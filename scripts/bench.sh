@@ -410,6 +410,43 @@ if [[ " $cases " == *" 5 "* ]]; then
     rm -rf "$work/tiny"
 fi
 
+# ---- 6. the window offscreen: 16 folder rows, Copy All with whole-content verify, against the
+# command-line tool doing the same copy; the main thread's longest stall of every round counts
+if [[ " $cases " == *" 6 "* ]]; then
+    window="$build/bin/window_probe"
+    window_folders=$([ "$quick" = 1 ] && echo 5 || echo 50)
+    if [ -x "$window" ]; then
+        mkdir -p "$work/window/src"
+        (
+            cd "$work/window/src" || exit 1
+            for ((f = 0; f < window_folders; f++)); do
+                mkdir -p "Folder $f"
+                for ((i = 0; i < 100; i++)); do
+                    head -c $((100 + (f * 100 + i) * 7919 % 5900)) /dev/urandom >"Folder $f/File $i.mp3"
+                done
+            done
+        )
+        project "$work/window/whole.dnxcopy" src 3
+        dests16=()
+        for ((i = 1; i <= 16; i++)); do dests16+=("$work/window/d$i"); done
+        for ((r = 0; r < rounds; r++)); do
+            fresh "${dests16[@]}"
+            timed window.ref "$cli" copy --yes --log "$work/main.log" "$work/window/whole.dnxcopy" "${dests16[@]}"
+            fresh "${dests16[@]}"
+            timed window.ours probed "longest_stall_ms idle_thread_gap_ms main_waiting_ms" \
+                env QT_QPA_PLATFORM=offscreen "$window" "$work/window/whole.dnxcopy" "${dests16[@]}"
+            end_round "case 6" "$r"
+        done
+        report "6 window, 16 rows x $((window_folders * 100)) files" window.ours window.ref 1.10
+        printf '  longest main-thread stall: median %d ms, worst %d ms (goal < 50); idle thread woken late by up to %d ms; main thread waiting for a CPU: median %d ms\n' \
+            "$(median longest_stall_ms)" "$(maximum longest_stall_ms)" "$(maximum idle_thread_gap_ms)" "$(median main_waiting_ms)"
+        rm -f "$work/longest_stall_ms" "$work/idle_thread_gap_ms" "$work/main_waiting_ms"
+        rm -rf "$work/window"
+    else
+        echo "6 window                           skipped: $window is not built"
+    fi
+fi
+
 # ---- 7. four ext4 images on loop devices: copy, then the whole content checked from the medium
 if [[ " $cases " == *" 7 "* ]]; then
     if [ "$(id -u)" != 0 ]; then
