@@ -76,7 +76,7 @@ QString RefusedDestination(IVolumeServices& services, const TVelmoProject* proje
 class TDeviceLogPrinter {
 public:
     TDeviceLogPrinter(TDriveFrame& frame, const QString& given, TProgressLine& progress)
-        : FGiven(given), FProgress(progress) {
+        : FPrefix((given + QStringLiteral(": ")).toUtf8()), FProgress(progress) {
         QObject::connect(&frame, &TDriveFrame::LogLineAdded, &frame, [this](const QString& line) {
             Flush();
             FPending = line;
@@ -102,11 +102,13 @@ private:
     // is written at once, so the progress line goes first.
     void Print(const QString& line) const {
         FProgress.Clear();
-        const QByteArray bytes = QString(FGiven % u": " % line % u'\n').toUtf8();
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(FPrefix.constData(), 1, size_t(FPrefix.size()), stdout);
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fputc('\n', stdout);
     }
 
-    QString FGiven;
+    QByteArray FPrefix;
     TProgressLine& FProgress;
     QString FPending;
 };
