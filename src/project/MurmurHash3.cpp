@@ -31,25 +31,30 @@ std::uint32_t FMix32(std::uint32_t h) {
     return h;
 }
 
+// The state in locals for a run of blocks: kept in the object, every block would store and load
+// it again, since the input bytes could be the object's own as far as the compiler knows.
+void MixBlocks(std::array<std::uint32_t, 4>& state, const unsigned char* p, std::size_t blocks) {
+    auto [h1, h2, h3, h4] = state;
+    for (; blocks > 0; --blocks, p += 16) {
+        h1 ^= MixK(ReadLE32(p), C1, 15, C2);
+        h1 = std::rotl(h1, 19) + h2;
+        h1 = h1 * 5 + 0x561ccd1b;
+        h2 ^= MixK(ReadLE32(p + 4), C2, 16, C3);
+        h2 = std::rotl(h2, 17) + h3;
+        h2 = h2 * 5 + 0x0bcaa747;
+        h3 ^= MixK(ReadLE32(p + 8), C3, 17, C4);
+        h3 = std::rotl(h3, 15) + h4;
+        h3 = h3 * 5 + 0x96cd1c35;
+        h4 ^= MixK(ReadLE32(p + 12), C4, 18, C1);
+        h4 = std::rotl(h4, 13) + h1;
+        h4 = h4 * 5 + 0x32ac3b17;
+    }
+    state = {h1, h2, h3, h4};
+}
+
 } // namespace
 
 TMurmurHash3x86_128::TMurmurHash3x86_128(std::uint32_t Seed) : FH{Seed, Seed, Seed, Seed} {}
-
-void TMurmurHash3x86_128::MixBlock(const unsigned char* Block) {
-    auto& [h1, h2, h3, h4] = FH;
-    h1 ^= MixK(ReadLE32(Block), C1, 15, C2);
-    h1 = std::rotl(h1, 19) + h2;
-    h1 = h1 * 5 + 0x561ccd1b;
-    h2 ^= MixK(ReadLE32(Block + 4), C2, 16, C3);
-    h2 = std::rotl(h2, 17) + h3;
-    h2 = h2 * 5 + 0x0bcaa747;
-    h3 ^= MixK(ReadLE32(Block + 8), C3, 17, C4);
-    h3 = std::rotl(h3, 15) + h4;
-    h3 = h3 * 5 + 0x96cd1c35;
-    h4 ^= MixK(ReadLE32(Block + 12), C4, 18, C1);
-    h4 = std::rotl(h4, 13) + h1;
-    h4 = h4 * 5 + 0x32ac3b17;
-}
 
 void TMurmurHash3x86_128::Update(const void* Data, std::size_t Size) {
     auto p = static_cast<const unsigned char*>(Data);
@@ -63,11 +68,12 @@ void TMurmurHash3x86_128::Update(const void* Data, std::size_t Size) {
         Size -= take;
         if (FTailSize < FTail.size())
             return;
-        MixBlock(FTail.data());
+        MixBlocks(FH, FTail.data(), 1);
         FTailSize = 0;
     }
-    for (; Size >= 16; p += 16, Size -= 16)
-        MixBlock(p);
+    MixBlocks(FH, p, Size / 16);
+    p += Size / 16 * 16;
+    Size %= 16;
     if (Size > 0)
         std::memcpy(FTail.data(), p, Size);
     FTailSize = Size;

@@ -16,8 +16,6 @@ public:
     std::array<std::uint32_t, 4> Final() const;
 
 private:
-    void MixBlock(const unsigned char* Block);
-
     std::array<std::uint32_t, 4> FH;
     std::array<unsigned char, 16> FTail{};
     std::size_t FTailSize = 0;
