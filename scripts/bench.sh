@@ -203,11 +203,15 @@ make_tiny_tree() { # folder, files
     rmdir "$1/all"
 }
 
+# Waits for its own copies only: the loads of --busy are children of the same shell.
 cp_parallel() { # source, destinations...
-    local src="$1" d
+    local src="$1" d pids=()
     shift
-    for d in "$@"; do cp -r "$src/." "$d" & done
-    wait
+    for d in "$@"; do
+        cp -r "$src/." "$d" &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
     sync
 }
 
