@@ -1,5 +1,6 @@
 #include "DestinationDir.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <dirent.h>
@@ -92,8 +93,11 @@ std::optional<QStringList> TDestinationDir::SplitPlanned(const QString& planned)
     return parts;
 }
 
-QString TDestinationDir::HostForm(const QString& planned) {
-    return QString(planned).replace(u'\\', u'/');
+QString TDestinationDir::HostForm(const QString& planned, const QString& root) {
+    QString text(root.size() + planned.size(), Qt::Uninitialized);
+    QChar* at = std::copy(root.cbegin(), root.cend(), text.data());
+    std::replace_copy(planned.cbegin(), planned.cend(), at, QChar(u'\\'), QChar(u'/'));
+    return text;
 }
 
 int TDestinationDir::OpenFolder(const QStringList& components, TFd& folder) const {

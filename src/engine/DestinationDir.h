@@ -66,8 +66,9 @@ public:
     static std::optional<QStringList> SplitPlanned(const QString& planned);
     // Whether one component of a planned path may be used as a name below the root.
     static bool ValidComponent(QStringView part);
-    // A planned path in host form, for the log.
-    static QString HostForm(const QString& planned);
+    // A planned path in host form behind an optional root, for the log; made in one piece, as two
+    // log lines of every file carry it.
+    static QString HostForm(const QString& planned, const QString& root = {});
 
     // Opens the folder at the components below the root.
     int OpenFolder(const QStringList& components, TFd& folder) const;

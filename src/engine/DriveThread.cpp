@@ -1,6 +1,5 @@
 #include "DriveThread.h"
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -272,11 +271,7 @@ TDriveState TDriveCopyThread::GetFrameState() const {
 }
 
 QString TDriveCopyThread::TargetText(const QString& planned) const {
-    // Made in one piece: two log lines of every file carry it.
-    QString text(DrivePath.size() + planned.size(), Qt::Uninitialized);
-    QChar* at = std::copy(DrivePath.cbegin(), DrivePath.cend(), text.data());
-    std::replace_copy(planned.cbegin(), planned.cend(), at, QChar(u'\\'), QChar(u'/'));
-    return text;
+    return TDestinationDir::HostForm(planned, DrivePath);
 }
 
 QString TDriveCopyThread::TotalsText(int files, int folders) const {

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -99,22 +98,13 @@ bool MatchesNamePattern(const QString& name, const QString& pattern) {
 
 // Through the C library: Qt's local time makes it look at the zone file again on every call.
 TDateTime DosFileTime(qint64 secondsSinceEpoch) {
-    // The files of a folder were mostly written within the same second or two: the local time of
-    // the last one is asked again far more often than any other.
-    thread_local qint64 lastSeconds = 0;
-    thread_local TDateTime lastTime = 0;
-    if (secondsSinceEpoch == lastSeconds && lastTime != 0)
-        return lastTime;
-    const time_t seconds = time_t(secondsSinceEpoch);
     struct tm local {};
-    if (::localtime_r(&seconds, &local) == nullptr)
+    if (!LocalTimeOf(time_t(secondsSinceEpoch), &local))
         return 0;
     static const QDate dayZero(1899, 12, 30);
     const qint64 days = dayZero.daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     const qint64 ms = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec / 2 * 2) * 1000;
-    lastSeconds = secondsSinceEpoch;
-    lastTime = double(days) + double(ms) / 86400000.0;
-    return lastTime;
+    return double(days) + double(ms) / 86400000.0;
 }
 
 // One stat per entry, beneath the open folder: a scan of a large tree costs little more than

@@ -7,6 +7,7 @@
 #include <QStringBuilder>
 
 #include "QelApplication.h"
+#include "QelDateTime.h"
 #include "QelLogHooks.h"
 #include "VelmoConst.h"
 
@@ -92,21 +93,10 @@ QString TMainLog::TimeStamp(const QDateTime& time) {
 }
 
 QString TMainLog::NowStamp() {
-    // Busy jobs stamp thousands of lines a second: the local time of a second is worked out once.
-    thread_local time_t lastSecond = -1;
-    thread_local struct tm lastLocal {};
     struct timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return TimeStamp(QDateTime::currentDateTime());
-    if (now.tv_sec != lastSecond) {
-        if (::localtime_r(&now.tv_sec, &lastLocal) == nullptr) {
-            lastSecond = -1;
-            return TimeStamp(QDateTime::currentDateTime());
-        }
-        lastSecond = now.tv_sec;
-    }
-    const struct tm& local = lastLocal;
-    if (local.tm_year + 1900 > 9999)
+    struct tm local {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || !LocalTimeOf(now.tv_sec, &local) ||
+        local.tm_year + 1900 > 9999)
         return TimeStamp(QDateTime::currentDateTime());
     return Stamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                  qMin(local.tm_sec, 59), int(now.tv_nsec / 1000000));

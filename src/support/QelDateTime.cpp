@@ -8,6 +8,16 @@ const QDateTime& Epoch() {
     return epoch;
 }
 constexpr double MsPerDay = 86400000.0;
+
+// tzset replaces the names and the offset: a cached local time is only good while they stand.
+struct TZoneKey {
+    long Offset;
+    int Daylight;
+    const char* Names[2];
+    bool operator==(const TZoneKey&) const = default;
+};
+
+TZoneKey ZoneInForce() { return {::timezone, ::daylight, {::tzname[0], ::tzname[1]}}; }
 } // namespace
 
 // Local calendar days and wall-clock time, so that a daylight-saving change does not shift the value.
@@ -25,3 +35,19 @@ QDateTime QtFromDateTime(TDateTime value) {
 }
 
 TDateTime Now() { return DateTimeFromQt(QDateTime::currentDateTime()); }
+
+bool LocalTimeOf(time_t seconds, struct tm* local) {
+    thread_local bool known = false;
+    thread_local time_t lastSeconds = 0;
+    thread_local TZoneKey lastZone{};
+    thread_local struct tm lastLocal {};
+    if (!known || seconds != lastSeconds || ZoneInForce() != lastZone) {
+        known = ::localtime_r(&seconds, &lastLocal) != nullptr;
+        if (!known)
+            return false;
+        lastSeconds = seconds;
+        lastZone = ZoneInForce();
+    }
+    *local = lastLocal;
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 #include <QDateTime>
 
 // A date-time as days since 1899-12-30 00:00 local time, the fraction being the time of day.
@@ -10,3 +12,7 @@ TDateTime DateTimeFromQt(const QDateTime& value);
 // An invalid QDateTime for 0 is not returned: 0 is 1899-12-30 00:00.
 QDateTime QtFromDateTime(TDateTime value);
 TDateTime Now();
+
+// The C library's local time of a moment, in the zone in force (after the last tzset). Busy threads
+// ask for the same second over and over: it is worked out once per second and zone on each thread.
+bool LocalTimeOf(time_t seconds, struct tm* local);

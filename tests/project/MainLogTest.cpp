@@ -64,6 +64,12 @@ TEST_F(MainLogTest, TimeStampsArePaddedAsTheLocaleFormatPadsThem) {
 
 TEST_F(MainLogTest, StampsThisMomentInTheLocalTimeZone) {
     {
+        // A stamp made just before in another zone must not carry over.
+        const TEnvironmentGuard zone("TZ", "<-07>7");
+        ::tzset();
+        TMainLog::NowStamp();
+    }
+    {
         // Far from universal time, so that a stamp in the wrong zone falls outside the bracket.
         const TEnvironmentGuard zone("TZ", "<+0530>-5:30");
         ::tzset();

@@ -45,6 +45,20 @@ TEST(FileTimes, LocalTimeWithEvenSeconds) {
     }
 }
 
+// The same moment asked again after the zone changed is read in the new zone.
+TEST(FileTimes, FollowTheZoneInForce) {
+    const qint64 seconds = 1700000000;
+    TDateTime inZone[2] = {};
+    const char* zones[2] = {"<-07>7", "<+0530>-5:30"};
+    for (int i = 0; i < 2; ++i) {
+        const TEnvironmentGuard zone("TZ", zones[i]);
+        ::tzset();
+        inZone[i] = DosFileTime(seconds);
+    }
+    ::tzset();
+    EXPECT_NEAR((inZone[1] - inZone[0]) * 24, 12.5, 1e-6);
+}
+
 TEST(TargetOrder, FolderEntriesComeBeforeSubfoldersAndNamesCompareFolded) {
     // Code units above 255 sort after those below, whatever their low byte.
     const QStringList sorted = {"b.mp3",

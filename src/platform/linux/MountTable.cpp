@@ -1,7 +1,5 @@
 #include "MountTable.h"
 
-#include <algorithm>
-
 #include <sys/sysmacros.h>
 
 #include <QFile>
