@@ -421,17 +421,15 @@ void TDriveFrame::UpdateDriveIndicators() {
 
 void TDriveFrame::UpdateDriveDetails() {
     FInfoText = GetLabelInfo();
-    const auto joined = [this](bool detail) {
-        QStringList parts;
-        for (const QString& part :
-             {GetStateInfo(false), GetDriveInfo(detail, false), GetUsageInfo(detail, false)})
-            if (!part.isEmpty())
-                parts << part;
-        return parts.join(CRLF + CRLF);
-    };
-    FDetailsHint = joined(true);
-    FDetailsCaption = joined(false).replace(u'\r', QStringLiteral(";\r"));
     emit Changed();
+}
+
+QString TDriveFrame::DetailsHint() const {
+    QStringList parts;
+    for (const QString& part : {GetStateInfo(false), GetDriveInfo(true, false), GetUsageInfo(true, false)})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(CRLF + CRLF);
 }
 
 void TDriveFrame::UpdateProgress(qint64 AProgressCount, qint64 AProgressTotal) {

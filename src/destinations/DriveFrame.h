@@ -121,9 +121,9 @@ public:
     quint32 ProgressBarColour() const { return FBarColour; }
     const QString& TimerText() const { return FTimerText; }
     const QString& InfoText() const { return FInfoText; }
-    // The panel's hint and its caption: state, drive and usage details.
-    const QString& DetailsHint() const { return FDetailsHint; }
-    const QString& DetailsCaption() const { return FDetailsCaption; }
+    // The panel's hint: state, drive and usage details. Made when asked: progress changes it
+    // many times a second and it is seldom shown.
+    QString DetailsHint() const;
     bool Hidden() const { return FHidden; }
     // The English label and hint, as the main log records them.
     const QString& StateLabelEnglish() const { return fStateLabelEnglish; }
@@ -281,8 +281,6 @@ private:
     quint32 FBarColour = 0xB8FFFF;
     QString FTimerText;
     QString FInfoText;
-    QString FDetailsHint;
-    QString FDetailsCaption;
     bool FHidden = false;
     QStringList FComboItems;
     int FComboIndex = -1;

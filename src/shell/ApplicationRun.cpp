@@ -30,6 +30,8 @@ TApplicationRun::TApplicationRun(const QString& version) : FVersion(version) {
     SetSoundPlayer(FSoundPlayer.get());
     FDataModule = std::make_unique<TMainCopyDataModule>();
     FSpeechModule = std::make_unique<TSpeechDataModule>(CreateHostSpeechEngine(), TSpeechSetup::ForUser());
+    // The window offers the voices from its start.
+    FSpeechModule->LoadVoiceList();
     SetSpeechClips(FSpeechModule.get());
 }
 

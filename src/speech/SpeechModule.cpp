@@ -115,11 +115,10 @@ int DefaultVoiceIndex(const QList<TSpeechVoice>& voices, const QStringList& tags
 
 TSpeechDataModule::TSpeechDataModule(std::unique_ptr<ISpeechEngine> engine, const TSpeechSetup& setup)
     : FEngine(std::move(engine)), FEncoder(setup.EncoderProgram),
-      FTempDir(QDir::cleanPath(QFileInfo(setup.TempDir).absoluteFilePath())), FLanguages(setup.Languages) {
-    LoadVoiceList();
-}
+      FTempDir(QDir::cleanPath(QFileInfo(setup.TempDir).absoluteFilePath())), FLanguages(setup.Languages) {}
 
 void TSpeechDataModule::LoadVoiceList() {
+    FListed = true;
     if (FVoices.isEmpty()) {
         try {
             FVoices = FEngine->Voices();
@@ -128,8 +127,16 @@ void TSpeechDataModule::LoadVoiceList() {
             ShowWarningMesg(1710);
         }
     }
-    if (!FVoices.isEmpty())
-        SetVoiceIndex(DefaultVoiceIndex(FVoices, FLanguages));
+    if (FVoices.isEmpty())
+        return;
+    SetVoiceIndex(DefaultVoiceIndex(FVoices, FLanguages));
+    if (!FWantedVoice.isEmpty())
+        SetVoiceName(FWantedVoice);
+}
+
+void TSpeechDataModule::ListOnce() {
+    if (!FListed)
+        LoadVoiceList();
 }
 
 QStringList TSpeechDataModule::VoiceList() const {
@@ -140,6 +147,7 @@ QStringList TSpeechDataModule::VoiceList() const {
 }
 
 void TSpeechDataModule::SetVoiceIndex(int Value) {
+    ListOnce();
     if (Value < 0 || Value >= FVoices.size())
         return;
     FEngine->SelectVoice(Value);
@@ -156,6 +164,9 @@ QString TSpeechDataModule::DefaultVoiceName() const {
 }
 
 void TSpeechDataModule::SetVoiceName(const QString& Value) {
+    FWantedVoice = Value;
+    if (!FListed)
+        return;
     if (Value.isEmpty()) {
         SetVoiceIndex(DefaultVoiceIndex(FVoices, FLanguages));
         return;
@@ -181,6 +192,7 @@ void TSpeechDataModule::MakeWavFromText(const QString& Speech, const QString& Wa
     const QString clip = ClipPath(WavFileName);
     if (ClipIsFresh(clip, Speech, SpeechIsFile, VoiceChangeTime))
         return;
+    ListOnce();
     PrepareFolders(clip);
     const QByteArray samples = FEngine->Render(TextToSpeak(Speech, SpeechIsFile));
     QSaveFile file(clip);
@@ -193,6 +205,7 @@ void TSpeechDataModule::MakeMp3FromText(const QString& Speech, const QString& Mp
     const QString clip = ClipPath(Mp3FileName);
     if (ClipIsFresh(clip, Speech, SpeechIsFile, VoiceChangeTime))
         return;
+    ListOnce();
     PrepareFolders(clip);
     const QByteArray samples = FEngine->Render(TextToSpeak(Speech, SpeechIsFile));
     QTemporaryFile wav(FTempDir + QStringLiteral("/XXXXXX.wav"));
@@ -216,6 +229,7 @@ void TSpeechDataModule::MakeMp3FromText(const QString& Speech, const QString& Mp
 }
 
 void TSpeechDataModule::SpeakFromText(const QString& Speech, bool SpeechIsFile) {
+    ListOnce();
     FEngine->Speak(TextToSpeak(Speech, SpeechIsFile));
 }
 

@@ -37,13 +37,14 @@ int DefaultVoiceIndex(const QList<TSpeechVoice>& voices, const QStringList& tags
 // operation runs on the GUI thread and blocks it until the engine and the encoder are done.
 class TSpeechDataModule : public ISpeechClips {
 public:
-    // Lists the voices and selects the default one.
+    // Lists no voices yet: a run that speaks nothing should not pay for reading every voice file.
     TSpeechDataModule(std::unique_ptr<ISpeechEngine> engine, const TSpeechSetup& setup);
 
     // Lists the voices when the list is empty (a failure shows warning 1710 and leaves the list
-    // empty), then selects the voice of the preferred languages.
+    // empty), then selects the voice of the preferred languages, or the one named before.
+    // Clips, speaking and selecting by index list them first when nothing listed them yet.
     void LoadVoiceList();
-    // The voices' names in the engine's order.
+    // The voices' names in the engine's order; empty until listed.
     QStringList VoiceList() const;
     int VoiceIndex() const { return FVoiceIndex; }
     // An index outside the list changes nothing.
@@ -52,7 +53,8 @@ public:
     QString GetVoiceName() const;
     // The voice of the preferred languages, the one a project that names no voice speaks with.
     QString DefaultVoiceName() const;
-    // An empty name selects the default voice.
+    // An empty name selects the default voice. Before the voices are listed, the name is kept
+    // for the listing.
     void SetVoiceName(const QString& Value) override;
 
     // The speakable form of text with the word lists of the player applied last.
@@ -70,6 +72,7 @@ public:
     void SpeakFromText(const QString& Speech, bool SpeechIsFile);
 
 private:
+    void ListOnce();
     // The clip's absolute path; throws when it lies outside the cache.
     QString ClipPath(const QString& fileName) const;
     bool ClipIsFresh(const QString& clip, const QString& Speech, bool SpeechIsFile,
@@ -83,5 +86,7 @@ private:
     QString FTempDir;
     QStringList FLanguages;
     QList<TSpeechVoice> FVoices;
+    bool FListed = false;
+    QString FWantedVoice;
     int FVoiceIndex = 0;
 };

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolTip>
 
 #include "DriveFrame.h"
 #include "DriveFrameView.h"
@@ -134,6 +135,20 @@ TEST_F(DriveListFrameTest, RowShowsItsStateAndTakesAProjectFromItsCombo) {
     EXPECT_TRUE(view->CopyAction->isVisible());
     EXPECT_FALSE(view->CancelAction->isVisible());
     EXPECT_EQ(combo->currentText(), "Book");
+}
+
+// The row's hint is made when the pointer asks for it, from the drive's details at that moment.
+TEST_F(DriveListFrameTest, RowHintShowsTheDetailsOfTheDriveWhenAsked) {
+    TDriveFrame* frame = Stick("e", qint64(8) << 30, "MUSIC");
+    TDriveFrameView* view = FPane->View(frame);
+    ASSERT_NE(view, nullptr);
+    FPane->show();
+    auto* panel = view->findChild<QFrame*>("Panel1");
+    QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), panel->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(panel, &ask);
+    EXPECT_EQ(QToolTip::text(), frame->DetailsHint());
+    EXPECT_TRUE(QToolTip::text().contains(frame->Drive())) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 // A project panel dropped on a row attaches its project, unless the project cannot be copied.

@@ -1,6 +1,7 @@
 #include "FakeSpeechEngine.h"
 
 QList<TSpeechVoice> TFakeSpeechEngine::Voices() {
+    ++FListings;
     if (FFailListing)
         throw ESpeechError(QStringLiteral("no voices today"));
     return FVoices;

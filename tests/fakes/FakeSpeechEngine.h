@@ -19,6 +19,7 @@ public:
 
     QList<TSpeechVoice> FVoices;
     bool FFailListing = false;
+    int FListings = 0;
     bool FFailRender = false;
     int FSelected = -1;
     QStringList FRendered;

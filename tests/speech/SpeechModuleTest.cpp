@@ -117,6 +117,7 @@ TEST(SpeechLanguages, DefaultVoiceFitsTheFirstLanguageAnyVoiceSpeaks) {
 
 TEST_F(SpeechModule, StartsWithTheVoiceOfTheUsersLanguage) {
     TSpeechDataModule& module = Module({}, {"de-de", "de", "en"});
+    module.LoadVoiceList();
     EXPECT_EQ(module.VoiceList(), QStringList({"Afrikaans", "English (Caribbean)", "English (Great Britain)",
                                                "English (America)", "German"}));
     EXPECT_EQ(module.VoiceIndex(), 4);
@@ -124,8 +125,22 @@ TEST_F(SpeechModule, StartsWithTheVoiceOfTheUsersLanguage) {
     EXPECT_EQ(module.GetVoiceName(), "German");
 }
 
+// A run that makes no clip reads no voice file; the voice a project named is the one that speaks.
+TEST_F(SpeechModule, ListsTheVoicesWhenTheFirstClipIsMade) {
+    TSpeechDataModule& module = Module();
+    module.SetVoiceName("German");
+    EXPECT_EQ(FEngine->FListings, 0);
+    EXPECT_EQ(FEngine->FSelected, -1);
+    module.MakeWavFromText("One", Clip("1~n.wav"), false, 0);
+    module.MakeWavFromText("Two", Clip("2~n.wav"), false, 0);
+    EXPECT_EQ(FEngine->FListings, 1);
+    EXPECT_EQ(FEngine->FRenderedVoices, QList<int>({4, 4}));
+    EXPECT_EQ(module.GetVoiceName(), "German");
+}
+
 TEST_F(SpeechModule, SelectsVoicesByNameIgnoringCaseAndIgnoresUnknownOnes) {
     TSpeechDataModule& module = Module();
+    module.LoadVoiceList();
     module.SetVoiceName("english (america)");
     EXPECT_EQ(module.GetVoiceName(), "English (America)");
     EXPECT_EQ(FEngine->FSelected, 3);
@@ -145,6 +160,7 @@ TEST_F(SpeechModule, SelectsVoicesByNameIgnoringCaseAndIgnoresUnknownOnes) {
 TEST_F(SpeechModule, VoicesThatCannotBeListedGiveAWarningAndNoVoice) {
     FFailListing = true;
     TSpeechDataModule& module = Module();
+    module.LoadVoiceList();
     EXPECT_TRUE(module.VoiceList().isEmpty());
     EXPECT_EQ(module.GetVoiceName(), "");
     EXPECT_TRUE(FDebug.contains("WARNING: " + GetMesg(1710))) << FDebug.join('\n').toStdString();

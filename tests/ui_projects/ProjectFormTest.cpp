@@ -171,6 +171,7 @@ TEST_F(ProjectEditor, CancelLeavesTheProjectAsItWas) {
                        {QStringLiteral("Beta"), {{QStringLiteral("de"), 5}}}};
     TSpeechDataModule speech(std::move(engine),
                              {FSources.File(QStringLiteral("clips")), {QStringLiteral("en")}, {}});
+    speech.LoadVoiceList();
     TVelmoProject project(QStringLiteral("Kept"));
     project.AddFileSpec(FSources.File(QStringLiteral("album")), QStringLiteral("Album"),
                         QStringLiteral("first"));
@@ -207,6 +208,7 @@ TEST_F(ProjectEditor, ClipsAreInTheVoiceTheEditorShows) {
                        {QStringLiteral("English"), {{QStringLiteral("en"), 5}}}};
     TSpeechDataModule speech(std::move(engine),
                              {FSources.File(QStringLiteral("clips")), {QStringLiteral("en")}, {}});
+    speech.LoadVoiceList();
     SetSpeechClips(&speech);
     TVelmoProject project(QStringLiteral("Voices"));
     project.AddFileSpec(FSources.File(QStringLiteral("album")), QStringLiteral("Album"), QString());

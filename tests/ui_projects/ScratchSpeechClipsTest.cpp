@@ -15,8 +15,11 @@ std::unique_ptr<TSpeechDataModule> ModuleWithVoices(const QString& cache) {
     auto engine = std::make_unique<TFakeSpeechEngine>();
     engine->FVoices = {{QStringLiteral("Alpha"), {{QStringLiteral("en"), 5}}},
                        {QStringLiteral("Beta"), {{QStringLiteral("de"), 5}}}};
-    return std::make_unique<TSpeechDataModule>(std::move(engine),
-                                               TSpeechSetup{cache, {QStringLiteral("en")}, {}});
+    auto module = std::make_unique<TSpeechDataModule>(std::move(engine),
+                                                      TSpeechSetup{cache, {QStringLiteral("en")}, {}});
+    // As the program does at its start.
+    module->LoadVoiceList();
+    return module;
 }
 
 } // namespace

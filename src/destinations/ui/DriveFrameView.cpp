@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -64,6 +65,7 @@ void TDriveFrameView::CreateComponents() {
     outer->setContentsMargins(0, 0, 0, 0);
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->installEventFilter(this);
     outer->addWidget(Panel1);
 
     Shape1 = new QFrame(Panel1);
@@ -195,7 +197,6 @@ void TDriveFrameView::UpdateView() {
     StateLabel->setText(frame->StateLabel());
     StateLabel->setToolTip(frame->StateHint());
     TimerLabel->setText(frame->TimerText());
-    Panel1->setToolTip(frame->DetailsHint());
     const bool connectable = frame->ConnectState() == csConnectable;
     DriveLabel->setEnabled(connectable);
     InfoLabel->setEnabled(connectable);
@@ -259,6 +260,11 @@ void TDriveFrameView::ExploreActionClick() {
 }
 
 bool TDriveFrameView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel1 && event->type() == QEvent::ToolTip) {
+        if (FFrame)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), FFrame->DetailsHint(), Panel1);
+        return true;
+    }
     // The assignment must not change by a stray arrow key while the list is closed.
     if (watched == ProjectCombo && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
