@@ -22,6 +22,8 @@
 namespace {
 
 constexpr size_t CopyChunkSize = 4 * 1024 * 1024;
+// Files from this size on are sent on to the medium as soon as they are copied.
+constexpr qint64 EarlyWritebackSize = 1024 * 1024;
 
 QString ProcPath(int fd) {
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
@@ -232,6 +234,11 @@ bool TDriveCopyThread::CopyItem(const QString& label, int index) {
         const struct timespec date = FileDateTime(sourceInfo.st_mtim);
         const struct timespec times[2] = {date, date};
         ::futimens(out.Get(), times);
+        // The medium writes while the next files are copied, instead of taking all of them at the
+        // flush that ends the pass. Only a start: the flush still waits for them and reports what
+        // failed.
+        if (sourceInfo.st_size >= EarlyWritebackSize)
+            ::sync_file_range(out.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     if (error != 0) {
         SetError(error);
