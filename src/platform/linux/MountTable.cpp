@@ -7,9 +7,8 @@
 
 #include <sys/sysmacros.h>
 
-#include <QVarLengthArray>
-
 #include <QFile>
+#include <QVarLengthArray>
 
 namespace {
 
