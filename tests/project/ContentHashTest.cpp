@@ -82,6 +82,22 @@ TEST(FileHash, MurmurHash3PassesItsVerificationValue) {
     EXPECT_EQ(total.Final()[0], 0xB3ECE62Au);
 }
 
+// Inputs long enough for the hash to take its blocks in runs, with an odd number of blocks and a
+// tail; the expected values come from a separate model of the published algorithm.
+TEST(FileHash, MurmurHash3OfLongInputs) {
+    const struct {
+        qsizetype size;
+        const char* expected;
+    } cases[] = {
+        {2101, "71FE2BC23857F329E8A68169B2C6F62C"},
+        {4144, "FB55EC1FCE15D5D2534CD00636A1BAAC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(HashInMemory(2, PatternBytes(c.size)), c.expected);
+    }
+}
+
 TEST(FileHash, MurmurHash3TextIsTheFourWordsMostSignificantFirst) {
     const QByteArray bytes = PatternBytes(37);
     TMurmurHash3x86_128 hash;
