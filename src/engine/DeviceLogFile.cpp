@@ -1,5 +1,7 @@
 #include "DeviceLogFile.h"
 
+#include <QStringEncoder>
+
 #include "DestinationDir.h"
 #include "VelmoCopyDataMod.h"
 
@@ -10,11 +12,30 @@ int SaveDeviceLog(const QString& drivePath, const QString& fileName, const QStri
     TFd file;
     if (const int error = destination.CreateFile(destination.RootFd(), fileName, file))
         return error;
-    // One conversion for the whole log: it runs on the main thread, and logs run to many lines.
-    const QByteArray text = lines.isEmpty()
-                                ? QByteArray()
-                                : (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    return WriteAll(file.Get(), text);
+    // Encoded and written a piece at a time: a large project's log runs to megabytes, and joined,
+    // ended and encoded whole it would be copied three times over.
+    constexpr qsizetype PieceSize = 256 * 1024;
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    qsizetype filled = 0;
+    const auto writePiece = [&] {
+        const int error = WriteAll(file.Get(), QByteArray::fromRawData(piece.constData(), filled));
+        filled = 0;
+        return error;
+    };
+    for (const QString& line : lines) {
+        const qsizetype needed = toUtf8.requiredSpace(line.size() + 2);
+        if (filled + needed > piece.size()) {
+            if (const int error = writePiece())
+                return error;
+            if (needed > piece.size())
+                piece.resize(needed);
+        }
+        char* end = toUtf8.appendToBuffer(piece.data() + filled, line);
+        end = toUtf8.appendToBuffer(end, u"\r\n");
+        filled = end - piece.constData();
+    }
+    return writePiece();
 }
 
 bool PlansTopFolderFile(const TVelmoProject& project, const QString& fileName) {

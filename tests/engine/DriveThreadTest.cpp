@@ -18,6 +18,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
+#include "DeviceLogFile.h"
 #include "DriveThread.h"
 #include "HeadlessDriveRow.h"
 #include "PlannedEntries.h"
@@ -185,6 +186,18 @@ TEST_F(DriveJobTest, DeviceLogInFolderDestinationIsNotContent) {
     const auto row = RunJob(VerifyOnly);
     EXPECT_EQ(row->State(), dsComplete) << Log(*row).toStdString();
     EXPECT_EQ(row->Result().DriveFileCount, 3);
+}
+
+// A device log is its lines in UTF-8, each ended by CR LF, however long it runs.
+TEST(DeviceLogFile, SavesEveryLineInUtf8WithCrLf) {
+    const TTempDir dir;
+    QStringList lines = {QString(), QStringLiteral("Verify: E:\\\u00c4rger \u266a \U0001D11E.mp3 - OK")};
+    for (int i = 0; i < 50000; ++i)
+        lines << QStringLiteral("Copy: E:\\Folder %1\\Track %1.mp3 - OK").arg(i);
+    ASSERT_EQ(SaveDeviceLog(dir.Path() + '/', QStringLiteral("DNXCopy Book.log"), lines), 0);
+    QFile saved(dir.File("DNXCopy Book.log"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (lines.join("\r\n") + "\r\n").toUtf8());
 }
 
 // Fails every write after the first chunk, as a medium that fills up.
