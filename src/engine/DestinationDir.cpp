@@ -212,6 +212,7 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries, TListD
             continue;
         mode_t kind = DTTOIF(e->d_type);
         qint64 size = 0;
+        qint64 modTime = 0;
         const bool look = e->d_type == DT_UNKNOWN || e->d_type == DT_DIR ||
                           (e->d_type == DT_REG && detail == TListDetail::Sizes);
         struct stat info {};
@@ -219,7 +220,10 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries, TListD
             if (::fstatat(fd, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone since the listing was read
             kind = info.st_mode;
-            size = S_ISREG(info.st_mode) && detail == TListDetail::Sizes ? info.st_size : 0;
+            if (S_ISREG(info.st_mode) && detail == TListDetail::Sizes) {
+                size = info.st_size;
+                modTime = info.st_mtim.tv_sec;
+            }
         }
         TDestEntry entry;
         entry.Name = QFile::decodeName(raw);
@@ -228,6 +232,7 @@ int TDestinationDir::List(int folderFd, std::vector<TDestEntry>& entries, TListD
         entry.IsForeign = S_ISDIR(kind) && info.st_dev != FDevice;
         entry.IsFile = S_ISREG(kind);
         entry.Size = size;
+        entry.ModTime = modTime;
         entries.push_back(entry);
     }
     ::closedir(dir);

@@ -41,7 +41,8 @@ struct TDestEntry {
     bool IsForeign = false; // a folder of another device mounted inside: never entered
     bool IsFile = false;    // a regular file
     bool Hidden = false;
-    qint64 Size = 0; // of a regular file, when the listing was asked for sizes
+    qint64 Size = 0;    // of a regular file, when the listing was asked for sizes
+    qint64 ModTime = 0; // of a regular file, in seconds since the epoch, with its size
 };
 
 // What a listing finds out about each entry: its kind only needs a look at the folders (for the

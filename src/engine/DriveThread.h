@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -290,4 +291,11 @@ private:
     QSet<QString> FPlannedFiles;
     QSet<QString> FPlannedFolders;
     bool FPlannedPathsKnown = false;
+    // The regular files the final scan found, by path as planned: the verify pass that follows
+    // takes their size and time from here instead of asking the medium again.
+    struct TScannedFile {
+        qint64 Size;
+        qint64 ModTime;
+    };
+    QHash<QString, TScannedFile> FScannedFiles;
 };

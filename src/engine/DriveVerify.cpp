@@ -180,6 +180,7 @@ void TDriveCopyThread::CollectPlannedPaths() {
 }
 
 void TDriveCopyThread::VerifyDrive() {
+    const auto forgetScan = qScopeGuard([this] { FScannedFiles.clear(); });
     SyncRow([this](IDriveRow& row) { FRowValues = row.FinalPassValues(); });
     if (Attached())
         ScanDrive();
@@ -229,6 +230,7 @@ void TDriveCopyThread::ScanDrive(TScanKind kind) {
     FDriveUsedOnDisk = 0;
     FDriveToBeKept = 0;
     FDriveToBeKeptOnDisk = 0;
+    FScannedFiles.clear();
     TFd root;
     if (!DrivePath.isEmpty() && FDest->OpenFolder({}, root) == 0)
         ScanFolder(root.Get(), QString(), kind);
@@ -256,6 +258,8 @@ void TDriveCopyThread::ScanFolder(int folderFd, const QString& relative, TScanKi
         }
         if (IsDeviceLog(entry, relative) || (FProject && IsManifest(entry.Name, relative)))
             continue;
+        if (kind == TScanKind::Final && FProject && entry.IsFile)
+            FScannedFiles.insert(relative % entry.Name, {entry.Size, entry.ModTime});
         FDriveFileCount += 1;
         FDriveUsed += entry.Size;
         FDriveUsedOnDisk += FileSizeOnDisk(entry.Size, FClusterSize);
@@ -536,11 +540,17 @@ bool TDriveCopyThread::VerifyItem(int index, bool log) {
 }
 
 bool TDriveCopyThread::CheckItemExists(int index, bool log, struct stat& info) {
+    const QString& planned = FProject->SourceItem(index).DerivePath;
     int folder = -1;
     QString name;
-    const bool exists =
-        FTargetFolder.Open(*FDest, FProject->SourceItem(index).DerivePath, folder, name) == 0 &&
-        FDest->StatEntry(folder, name, info) == 0 && S_ISREG(info.st_mode);
+    bool exists = FTargetFolder.Open(*FDest, planned, folder, name) == 0;
+    if (const auto scanned = FScannedFiles.constFind(planned); exists && scanned != FScannedFiles.cend()) {
+        info.st_mode = S_IFREG;
+        info.st_size = scanned->Size;
+        info.st_mtim.tv_sec = scanned->ModTime;
+    } else if (exists) {
+        exists = FDest->StatEntry(folder, name, info) == 0 && S_ISREG(info.st_mode);
+    }
     if (!exists && log)
         LogMatch(QStringLiteral("- does not exist"), false);
     return exists;
