@@ -271,7 +271,8 @@ ref_images() { # source, sums file, devices and mount points...
     (cd "$src" && find . -type f -print0 | xargs -0 xxhsum -H1) >"$sums" || return 1
     cp_parallel "$src" "${mounts[@]}" || return 1
     for i in 0 1 2 3; do umount "${mounts[$i]}" && mount "${devs[$i]}" "${mounts[$i]}" || return 1; done
-    for i in 0 1 2 3; do (cd "${mounts[$i]}" && xxhsum -H1 -q -c "$sums") & done
+    # Only complaints are printed (-q): on the error output, they reach the failed round's report.
+    for i in 0 1 2 3; do (cd "${mounts[$i]}" && xxhsum -H1 -q -c "$sums" >&2) & done
     local failed=0
     for i in 0 1 2 3; do wait -n || failed=1; done
     return $failed
