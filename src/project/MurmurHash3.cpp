@@ -35,20 +35,19 @@ std::uint32_t FMix32(std::uint32_t h) {
     return h;
 }
 
+// One word of the state takes its mixed key, then the next word's value.
+std::uint32_t MixLane(std::uint32_t h, std::uint32_t k, int r, std::uint32_t next, std::uint32_t c) {
+    h ^= k;
+    h = std::rotl(h, r) + next;
+    return h * 5 + c;
+}
+
 void MixBlock(std::uint32_t& h1, std::uint32_t& h2, std::uint32_t& h3, std::uint32_t& h4, std::uint32_t k1,
               std::uint32_t k2, std::uint32_t k3, std::uint32_t k4) {
-    h1 ^= k1;
-    h1 = std::rotl(h1, 19) + h2;
-    h1 = h1 * 5 + 0x561ccd1b;
-    h2 ^= k2;
-    h2 = std::rotl(h2, 17) + h3;
-    h2 = h2 * 5 + 0x0bcaa747;
-    h3 ^= k3;
-    h3 = std::rotl(h3, 15) + h4;
-    h3 = h3 * 5 + 0x96cd1c35;
-    h4 ^= k4;
-    h4 = std::rotl(h4, 13) + h1;
-    h4 = h4 * 5 + 0x32ac3b17;
+    h1 = MixLane(h1, k1, 19, h2, 0x561ccd1b);
+    h2 = MixLane(h2, k2, 17, h3, 0x0bcaa747);
+    h3 = MixLane(h3, k3, 15, h4, 0x96cd1c35);
+    h4 = MixLane(h4, k4, 13, h1, 0x32ac3b17);
 }
 
 // The state in locals for a run of blocks: kept in the object, every block would store and load
