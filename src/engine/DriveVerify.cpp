@@ -230,7 +230,6 @@ void TDriveCopyThread::ScanDrive(TScanKind kind) {
     FDriveUsedOnDisk = 0;
     FDriveToBeKept = 0;
     FDriveToBeKeptOnDisk = 0;
-    FScannedFiles.clear();
     TFd root;
     if (!DrivePath.isEmpty() && FDest->OpenFolder({}, root) == 0)
         ScanFolder(root.Get(), QString(), kind);
