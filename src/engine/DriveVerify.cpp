@@ -92,10 +92,12 @@ struct TMediumHashes {
 // Hashes the first count bytes (all when negative, none when 0) of an open file, read from the
 // medium, and with a whole method of 0 or more the whole file in that method in the same read:
 // the cached pages of the file are dropped first (unless that was done when the file was asked of
-// the medium ahead), so a copy that never reached the medium is caught.
-TMediumHashes HashMedium(int fd, qint64 count, int hashMethod, int wholeMethod, bool dropCached) {
-    if (dropCached)
+// the medium ahead: askedBytes is then what was asked, else -1), so a copy that never reached the
+// medium is caught.
+TMediumHashes HashMedium(int fd, qint64 count, int hashMethod, int wholeMethod, qint64 askedBytes) {
+    if (askedBytes < 0)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    off_t asked = off_t(qMax<qint64>(askedBytes, 0));
     const bool sameHash = count < 0 && wholeMethod == hashMethod;
     const std::unique_ptr<IContentHasher> compared = count != 0 ? CreateContentHasher(hashMethod) : nullptr;
     const std::unique_ptr<IContentHasher> whole =
@@ -108,7 +110,8 @@ TMediumHashes HashMedium(int fd, qint64 count, int hashMethod, int wholeMethod, 
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferSize));
     off_t offset = 0;
     while (left > 0) {
-        const ssize_t got = ::read(fd, buffer.get(), size_t(qMin(left, bufferSize)));
+        const qint64 piece = qMin(left, bufferSize);
+        const ssize_t got = ::read(fd, buffer.get(), size_t(piece));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -117,15 +120,21 @@ TMediumHashes HashMedium(int fd, qint64 count, int hashMethod, int wholeMethod, 
         if (got == 0)
             break;
         offset += got;
-        // The medium delivers the next piece while this one is hashed.
-        ::posix_fadvise(fd, offset, 4 * bufferSize, POSIX_FADV_WILLNEED);
+        left -= got;
+        // The medium delivers the next pieces while this one is hashed; a short piece was the
+        // file's last, and what was asked before is not asked again.
+        const off_t wanted = offset + 4 * bufferSize;
+        if (left > 0 && got == piece && wanted > asked) {
+            const off_t from = std::max(asked, offset);
+            ::posix_fadvise(fd, from, wanted - from, POSIX_FADV_WILLNEED);
+            asked = wanted;
+        }
         if (compared && comparedLeft > 0) {
             compared->Update(buffer.get(), qMin<qint64>(got, comparedLeft));
             comparedLeft -= got;
         }
         if (whole)
             whole->Update(buffer.get(), got);
-        left -= got;
     }
     TMediumHashes hashes;
     if (compared)
@@ -619,7 +628,7 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
     const TMediumHashes target =
-        HashMedium(file.Get(), count, method, FManifestMethod, !(FReadAhead && FReadAhead->Prepared(index)));
+        HashMedium(file.Get(), count, method, FManifestMethod, FReadAhead ? FReadAhead->AskedBytes(index) : -1);
     if (FManifestMethod >= 0)
         FManifestHashes[size_t(index)] = target.Whole;
     if (!compare)

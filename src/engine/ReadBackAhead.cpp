@@ -1,6 +1,7 @@
 #include "ReadBackAhead.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fcntl.h>
 
@@ -21,10 +22,12 @@ void TReadBackAhead::Reached(int index) {
     }
 }
 
-bool TReadBackAhead::Prepared(int index) const {
+qint64 TReadBackAhead::AskedBytes(int index) const {
     const auto at = std::lower_bound(FFiles.begin(), FFiles.end(), index,
                                      [](const TFile& file, int wanted) { return file.Index < wanted; });
-    return at != FFiles.end() && at->Index == index && FPrepared[size_t(at - FFiles.begin())];
+    if (at == FFiles.end() || at->Index != index || !FPrepared[size_t(at - FFiles.begin())])
+        return -1;
+    return at->Bytes <= FWindowBytes ? std::numeric_limits<qint64>::max() : FWindowBytes;
 }
 
 // A file that cannot be reached is left to the pass, which reports it.

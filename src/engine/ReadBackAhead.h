@@ -24,9 +24,10 @@ public:
 
     // The pass is about to read this source item's file: it and those ahead of it are prepared.
     void Reached(int index);
-    // Whether the item's file was prepared: dropping its pages again would discard what the
-    // medium already delivered.
-    bool Prepared(int index) const;
+    // How much of the item's file was asked of the medium (all of it: the largest qint64), or -1
+    // when it was not prepared. Dropping a prepared file's pages again would discard what the
+    // medium already delivered, and asking again for what was asked costs a call for nothing.
+    qint64 AskedBytes(int index) const;
 
 private:
     void Prepare(size_t at);

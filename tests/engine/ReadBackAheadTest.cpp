@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QByteArray>
 #include <QFile>
 
@@ -30,7 +32,7 @@ protected:
     std::vector<int> PreparedItems(const TReadBackAhead& ahead) const {
         std::vector<int> items;
         for (int i = 0; i <= 7; ++i)
-            if (ahead.Prepared(i))
+            if (ahead.AskedBytes(i) >= 0)
                 items.push_back(i);
         return items;
     }
@@ -51,6 +53,7 @@ TEST_F(ReadBackAheadTest, PreparesFilesInOrderUntilTheWindowIsFull) {
     EXPECT_EQ(PreparedItems(ahead), (std::vector<int>{1, 2, 3, 5, 6}));
     ahead.Reached(7);
     EXPECT_EQ(PreparedItems(ahead), (std::vector<int>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(ahead.AskedBytes(5), std::numeric_limits<qint64>::max());
 }
 
 TEST_F(ReadBackAheadTest, TheFileThePassReadsIsPreparedHoweverBigItIs) {
@@ -62,6 +65,8 @@ TEST_F(ReadBackAheadTest, TheFileThePassReadsIsPreparedHoweverBigItIs) {
     EXPECT_EQ(PreparedItems(ahead), std::vector<int>{2});
     ahead.Reached(6);
     EXPECT_EQ(PreparedItems(ahead), (std::vector<int>{2, 6}));
+    // Only the window's worth of a big file was asked for: the pass asks for the rest as it reads.
+    EXPECT_EQ(ahead.AskedBytes(6), FileBytes);
 }
 
 // The pass reports such files itself; preparing goes on after them.
