@@ -205,14 +205,16 @@ make_tiny_tree() { # folder, files
 
 # Waits for its own copies only: the loads of --busy are children of the same shell.
 cp_parallel() { # source, destinations...
-    local src="$1" d pids=()
+    local src="$1" d pid pids=() failed=0
     shift
     for d in "$@"; do
         cp -r "$src/." "$d" &
         pids+=($!)
     done
-    wait "${pids[@]}"
+    # Waiting for all at once would answer for the last copy only.
+    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
     sync
+    return $failed
 }
 
 cp_one() { cp -r "$1/." "$2" && sync; }
@@ -272,9 +274,14 @@ ref_images() { # source, sums file, devices and mount points...
     cp_parallel "$src" "${mounts[@]}" || return 1
     for i in 0 1 2 3; do umount "${mounts[$i]}" && mount "${devs[$i]}" "${mounts[$i]}" || return 1; done
     # Only complaints are printed (-q): on the error output, they reach the failed round's report.
-    for i in 0 1 2 3; do (cd "${mounts[$i]}" && xxhsum -H1 -q -c "$sums" >&2) & done
-    local failed=0
-    for i in 0 1 2 3; do wait -n || failed=1; done
+    # Each check is waited for by its own id: `wait -n` can miss a check that ended before it was
+    # called and answer 127, a failure that never happened.
+    local pids=() pid failed=0
+    for i in 0 1 2 3; do
+        (cd "${mounts[$i]}" && xxhsum -H1 -q -c "$sums" >&2) &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
     return $failed
 }
 export -f ref_images
