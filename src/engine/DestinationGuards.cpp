@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QStringBuilder>
+
+#include <sys/stat.h>
 
 #include "VelmoCopyDataMod.h"
 
@@ -12,6 +16,30 @@ namespace {
 bool Contains(const QString& folder, const QString& inner) {
     return inner.startsWith(folder);
 }
+
+// The canonical forms of folders that mostly share their parents: each parent is resolved once,
+// and a folder whose last part is a plain folder, not a link, is its parent's form and that part
+// (one lstat instead of a readlink for every part of its path).
+class TFolderResolver {
+public:
+    QString Canonical(const QString& folder) {
+        const auto known = FKnown.constFind(folder);
+        if (known != FKnown.cend())
+            return *known;
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        const QStringView name = QStringView(folder).mid(slash + 1);
+        struct stat info;
+        const bool plain = slash > 0 && folder.startsWith(u'/') && !name.isEmpty() && name != u"." &&
+                           name != u".." && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 &&
+                           S_ISDIR(info.st_mode);
+        QString result = plain ? Canonical(folder.left(slash)) % name % u'/' : CanonicalFolder(folder);
+        FKnown.insert(folder, result);
+        return result;
+    }
+
+private:
+    QHash<QString, QString> FKnown;
+};
 
 } // namespace
 
@@ -49,8 +77,9 @@ QString OverlappingSource(const TVelmoProject& project, const QString& destinati
         }
     }
     sources.append(fileFolders.values());
+    TFolderResolver resolver;
     for (const QString& source : std::as_const(sources)) {
-        const QString folder = CanonicalFolder(source);
+        const QString folder = resolver.Canonical(source);
         if (Contains(folder, dest) || Contains(dest, folder))
             return source;
     }

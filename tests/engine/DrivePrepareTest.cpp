@@ -184,6 +184,7 @@ TEST_F(DrivePrepareTest, RefusalsLeaveEverythingInPlace) {
         kHoldsSource,
         kHoldsSourceFile,
         kLinkToDestination,
+        kFileThroughLink,
         kHome,
         kHoldsHome
     };
@@ -208,6 +209,7 @@ TEST_F(DrivePrepareTest, RefusalsLeaveEverythingInPlace) {
          {dsVerifying},
          dsDirOverlap,
          "refused: it holds or lies inside the source folder"},
+        {kFileThroughLink, EmptyCopyVerify, dsDirOverlap, "refused: it holds or lies inside the source folder"},
         {kHome, EmptyCopyVerify, dsFailed, "[FAILED] Refused: it is or holds the home folder"},
         {kHoldsHome,
          {dsDeletingDirs, dsCopying},
@@ -235,6 +237,12 @@ TEST_F(DrivePrepareTest, RefusalsLeaveEverythingInPlace) {
         case kLinkToDestination:
             QFile::link(FDir.File("dest0/music"), FDir.File("alias"));
             spec->FSourceDir = FDir.File("alias");
+            break;
+        case kFileThroughLink:
+            // The link is a parent of the file's folder, not the folder itself.
+            FDir.Write("dest0/music/album/track.mp3", "track");
+            QFile::link(FDir.File("dest0/music"), FDir.File("alias"));
+            FProject->FSourceList.back()->SourcePath = FDir.File("alias/album/track.mp3");
             break;
         case kHome:
             home = Dest().toUtf8();
