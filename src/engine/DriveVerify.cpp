@@ -627,8 +627,8 @@ bool TDriveCopyThread::CheckItemContent(int index, bool log) {
         error = FDest->OpenFileForRead(folder, name, file);
     if (error != 0)
         throw EOSError(error, SysErrorMessage(error));
-    const TMediumHashes target =
-        HashMedium(file.Get(), count, method, FManifestMethod, FReadAhead ? FReadAhead->AskedBytes(index) : -1);
+    const TMediumHashes target = HashMedium(file.Get(), count, method, FManifestMethod,
+                                            FReadAhead ? FReadAhead->AskedBytes(index) : -1);
     if (FManifestMethod >= 0)
         FManifestHashes[size_t(index)] = target.Whole;
     if (!compare)
