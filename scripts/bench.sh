@@ -203,22 +203,30 @@ make_tiny_tree() { # folder, files
     rmdir "$1/all"
 }
 
+# Fails when any of the jobs failed. Each is waited for by its own id: `wait` with all of them
+# answers for the last only, and `wait -n` can miss a job that ended before it was called and
+# answer 127, a failure that never happened.
+wait_each() { # job ids...
+    local pid failed=0
+    for pid in "$@"; do wait "$pid" || failed=1; done
+    return $failed
+}
+
 # Waits for its own copies only: the loads of --busy are children of the same shell.
 cp_parallel() { # source, destinations...
-    local src="$1" d pid pids=() failed=0
+    local src="$1" d pids=() failed=0
     shift
     for d in "$@"; do
         cp -r "$src/." "$d" &
         pids+=($!)
     done
-    # Waiting for all at once would answer for the last copy only.
-    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+    wait_each "${pids[@]}" || failed=1
     sync
     return $failed
 }
 
 cp_one() { cp -r "$1/." "$2" && sync; }
-export -f cp_parallel cp_one
+export -f wait_each cp_parallel cp_one
 
 # The reference of the verify case: each hash method's own tool over the source and the
 # destination.
@@ -274,15 +282,12 @@ ref_images() { # source, sums file, devices and mount points...
     cp_parallel "$src" "${mounts[@]}" || return 1
     for i in 0 1 2 3; do umount "${mounts[$i]}" && mount "${devs[$i]}" "${mounts[$i]}" || return 1; done
     # Only complaints are printed (-q): on the error output, they reach the failed round's report.
-    # Each check is waited for by its own id: `wait -n` can miss a check that ended before it was
-    # called and answer 127, a failure that never happened.
-    local pids=() pid failed=0
+    local pids=()
     for i in 0 1 2 3; do
         (cd "${mounts[$i]}" && xxhsum -H1 -q -c "$sums" >&2) &
         pids+=($!)
     done
-    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-    return $failed
+    wait_each "${pids[@]}"
 }
 export -f ref_images
 
