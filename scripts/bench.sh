@@ -326,7 +326,7 @@ if [[ " $cases " == *" 1 "* ]]; then
         end_round "case 1" "$r"
     done
     report "1 plan $plan_big files" plan.ours plan.ref 2.0
-    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 10); peak memory %d MB (goal <= 150), %d page faults\n' \
+    printf '  %d entries planned; %d files take %.2f x the time of %d (goal <= 10); peak memory %d MB (goal <= 150), %.0f page faults\n' \
         "$planned" "$plan_big" "$(calc "$(median plan.ours) / $(median plan.small)")" "$plan_small" \
         $(($(maximum plan.ours.rss) / 1024)) "$(median plan.ours.faults)"
     rm -rf "$work/plan"
@@ -369,8 +369,8 @@ if [[ " $cases " == *" 3 "* ]]; then
         end_round "case 3" "$r"
     done
     report "3 copy, 8 destinations" copy8.ours copy8.ref 0.95
-    printf '  read from storage per run (median): ours %d MiB, reference %d MiB, source %d MiB\n' \
-        $(($(median copy8.ours.inputs) / 2048)) $(($(median copy8.ref.inputs) / 2048)) $((src_bytes / 1048576))
+    printf '  read from storage per run (median): ours %.0f MiB, reference %.0f MiB, source %d MiB\n' \
+        "$(calc "$(median copy8.ours.inputs) / 2048")" "$(calc "$(median copy8.ref.inputs) / 2048")" $((src_bytes / 1048576))
 fi
 
 # ---- 4. verify the whole file content; each destination is read from storage by both
@@ -420,7 +420,7 @@ if [[ " $cases " == *" 5 "* ]]; then
         end_round "case 5" "$r"
     done
     report "5 copy $tiny_files small files x 4" tiny.ours tiny.ref 1.20
-    printf '  files per second: ours %.0f, reference %.0f; longest main-thread stall: median %d ms, worst %d ms (goal < 50); idle thread woken late by up to %d ms\n' \
+    printf '  files per second: ours %.0f, reference %.0f; longest main-thread stall: median %.0f ms, worst %d ms (goal < 50); idle thread woken late by up to %d ms\n' \
         "$(calc "4 * $tiny_files / $(median tiny.ours)")" "$(calc "4 * $tiny_files / $(median tiny.ref)")" \
         "$(median longest_stall_ms)" "$(maximum longest_stall_ms)" "$(maximum idle_thread_gap_ms)"
     rm -f "$work/longest_stall_ms" "$work/idle_thread_gap_ms"
@@ -455,7 +455,7 @@ if [[ " $cases " == *" 6 "* ]]; then
             end_round "case 6" "$r"
         done
         report "6 window, 16 rows x $((window_folders * 100)) files" window.ours window.ref 1.10
-        printf '  longest main-thread stall: median %d ms, worst %d ms (goal < 50); idle thread woken late by up to %d ms; main thread waiting for a CPU: median %d ms\n' \
+        printf '  longest main-thread stall: median %.0f ms, worst %d ms (goal < 50); idle thread woken late by up to %d ms; main thread waiting for a CPU: median %.0f ms\n' \
             "$(median longest_stall_ms)" "$(maximum longest_stall_ms)" "$(maximum idle_thread_gap_ms)" "$(median main_waiting_ms)"
         rm -f "$work/longest_stall_ms" "$work/idle_thread_gap_ms" "$work/main_waiting_ms"
         rm -rf "$work/window"
